@@ -5,10 +5,10 @@
 #include <ctime>
 
 namespace host {
-std::int64_t ClockSeconds() {
+std::int64_t ClockMilliseconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec;
+    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 } // namespace host
 

@@ -1,4 +1,6 @@
 // Whole-file operations by name: delete, rename, copy.
+#include "platform/descriptors.h"
+#include "platform/folders.h"
 #include "platform/host.h"
 #include "platform/text.h"
 #include "platform/win.h"
@@ -34,22 +36,26 @@ BOOL MoveFileA(const char* existingName, const char* newName) {
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The copy is written apart from the target and given its name only when complete, so
+// that a link standing at the target is replaced, never written through, and a failed
+// copy leaves the target as it was.
 BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists) {
-    if (!existingName || !newName) return 0;
+    if (!existingName || !newName || !*newName) return 0;
     std::string from = text::ToHostPath(existingName), to = text::ToHostPath(newName);
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return 0;
     struct stat st{};
+    if (failIfExists && lstat(to.c_str(), &st) == 0) return 0;
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) return 0;
     if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(in);
         return 0;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    int out = open(to.c_str(), flags, st.st_mode & 0777);
-    if (out < 0) {
+    host::PendingFile pending;
+    if (!host::CreatePendingFile(newName, pending)) {
         close(in);
         return 0;
     }
+    int out = host::DescriptorOf(pending.handle);
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -72,8 +78,12 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
         if (!ok) break;
     }
     close(in);
-    if (close(out) != 0) ok = false;
-    return ok;
+    if (ok) ok = fchmod(out, st.st_mode & 0777) == 0;
+    if (!ok) {
+        host::DiscardPendingFile(pending);
+        return 0;
+    }
+    return host::PlacePendingFile(pending, newName);
 }
 
 } // namespace win

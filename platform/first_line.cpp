@@ -1,16 +1,24 @@
-// Reading the first line of a text file.
+// Reading the first line of a text file. Only a regular file is read: a FIFO, a device
+// or a folder of that name gives the empty text at once, without waiting on it.
 #include "platform/host.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
 
 std::string ReadFirstLine(const std::string& path) {
     std::string line;
-    int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps the open itself from waiting for a writer of a FIFO.
+    int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return line;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return line;
+    }
     char buffer[1024];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);

@@ -46,8 +46,9 @@ bool IsProgramForThisMachine(const std::string& file);
 // Fills `buffer` with bytes from the host's random source.
 void RandomBytes(void* buffer, std::size_t size);
 
-// The local clock's seconds count (seconds since midnight would wrap; this never does).
-std::int64_t ClockSeconds();
+// Milliseconds on a clock that only moves forward in real time (never set back or forward
+// with the time of day), from an arbitrary origin. Limits on waits are measured with it.
+std::int64_t ClockMilliseconds();
 
 // --- Files ---------------------------------------------------------------------------
 
@@ -70,7 +71,8 @@ bool TruncateFile(const std::string& path, std::int64_t size);
 bool ReplaceFile(const std::string& from, const std::string& to);
 
 // The first line of a text file: its bytes up to, not including, the first CR, LF or zero
-// byte; the empty text when the file is missing, cannot be read or is empty.
+// byte; the empty text when the file is missing, cannot be read, is empty or is not a
+// regular file (a FIFO is never waited on).
 std::string ReadFirstLine(const std::string& path);
 
 } // namespace host

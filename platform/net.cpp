@@ -1,10 +1,13 @@
 // TCP client sockets over POSIX.
 #include "platform/net.h"
 
+#include "platform/host.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,21 +52,36 @@ bool ResolveIPv4(const std::string& host, std::uint32_t& address) {
     return ok;
 }
 
-Connection Connect(std::uint32_t address, std::uint16_t port) {
-    if (!started) return kNoConnection;
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+Connection Connect(std::uint32_t address, std::uint16_t port, int limitMs) {
+    if (!started || limitMs <= 0) return kNoConnection;
+    // Non-blocking, so the attempt can be given up at the limit; the system's own limit
+    // still ends it earlier when it is shorter. Every later call is non-blocking anyway.
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return kNoConnection;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = address;
-    // Blocking, so the system's own time limit applies. An interrupted attempt counts as
-    // failed (the program installs no signal handlers).
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return fd;
+    if (errno != EINPROGRESS && errno != EINTR) {
         close(fd);
         return kNoConnection;
     }
-    return fd;
+    std::int64_t end = host::ClockMilliseconds() + limitMs;
+    for (;;) {
+        std::int64_t left = end - host::ClockMilliseconds();
+        if (left <= 0) break;
+        pollfd p{fd, POLLOUT, 0};
+        int ready = poll(&p, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) break;
+        return fd;
+    }
+    close(fd);
+    return kNoConnection;
 }
 
 long Send(Connection connection, const void* data, std::size_t size) {

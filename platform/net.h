@@ -21,8 +21,9 @@ constexpr Connection kNoConnection = -1;
 bool ResolveIPv4(const std::string& host, std::uint32_t& address);
 
 // A stream connection to address:port, waiting as long as the system's own connection
-// time limit allows. kNoConnection when it cannot be made.
-Connection Connect(std::uint32_t address, std::uint16_t port);
+// time limit allows but no longer than `limitMs` milliseconds. kNoConnection when it
+// cannot be made in that time.
+Connection Connect(std::uint32_t address, std::uint16_t port, int limitMs);
 
 // Hands up to `size` bytes to the connection without blocking and without a signal when
 // the peer has gone. Returns how many were taken; -1 when none could be taken now (the

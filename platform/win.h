@@ -91,6 +91,8 @@ void Sleep(DWORD milliseconds);
 BOOL DeleteFileA(const char* fileName);
 // Fails when `newName` exists already.
 BOOL MoveFileA(const char* existingName, const char* newName);
+// Replaces an existing `newName` (a link there is replaced, not written through) unless
+// `failIfExists`; the target is given its name only once the copy is complete.
 BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists);
 
 } // namespace win

@@ -1,6 +1,8 @@
-// Starting another program, and telling a program of this machine from other files.
+// Starting another program, telling a program of this machine from other files, and the
+// file services of the update: its version text and the copy that installs a program.
 #include "platform/host.h"
 #include "platform/text.h"
+#include "platform/win.h"
 #include "support/test_support.h"
 
 #include <chrono>
@@ -166,6 +168,68 @@ TEST(FirstLine, EndsAtCrLfOrZeroByte) {
     }
     EXPECT_EQ(host::ReadFirstLine(dir.program() + "\\missing.txt"), "");
     EXPECT_EQ(host::ReadFirstLine(dir.program()), "");
+}
+
+// A FIFO with no writer would hold a reader forever; it is not read at all.
+TEST(FirstLine, AFifoIsNotWaitedOn) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.host("update.txt").c_str(), 0644), 0);
+    EXPECT_EQ(host::ReadFirstLine(dir.program() + "\\update.txt"), "");
+}
+
+// The copy never writes through what stands at the target: a link there is replaced by
+// the copy and the file it named keeps its bytes; a read-only file or a folder refuses.
+TEST(CopyFile, ReplacesTheTargetNeverWritesThroughIt) {
+    enum class At { Nothing, File, Link, ReadOnly, Folder };
+    const struct {
+        const char* name;
+        At at;
+        win::BOOL failIfExists;
+        bool copied;
+    } cases[] = {
+        {"nothing", At::Nothing, 0, true},
+        {"file", At::File, 0, true},
+        {"link", At::Link, 0, true},
+        {"read-only file", At::ReadOnly, 0, false},
+        {"folder", At::Folder, 0, false},
+        {"file, not replaced", At::File, 1, false},
+        {"link, not replaced", At::Link, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir.host("source"), "new program");
+        WriteFile(dir.host("elsewhere"), "someone else's");
+        const std::string target = dir.host("target");
+        if (c.at == At::File || c.at == At::ReadOnly) WriteFile(target, "old");
+        if (c.at == At::ReadOnly) chmod(target.c_str(), 0444);
+        if (c.at == At::Link) {
+            ASSERT_EQ(symlink(dir.host("elsewhere").c_str(), target.c_str()), 0);
+        }
+        if (c.at == At::Folder) {
+            ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+        }
+
+        EXPECT_EQ(win::CopyFileA(ProgramPath(dir.host("source")).c_str(),
+                                 ProgramPath(target).c_str(), c.failIfExists) != 0,
+                  c.copied);
+        EXPECT_EQ(ReadFile(dir.host("elsewhere")), "someone else's");
+        struct stat st {};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        if (c.copied) {
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(ReadFile(target), "new program");
+        } else if (c.at == At::Link) {
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        } else if (c.at != At::Folder) {
+            EXPECT_EQ(ReadFile(target), "old");
+        }
+        // Nothing is left beside the target.
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(dir.host()))
+            names.push_back(e.path().filename().string());
+        EXPECT_EQ(names.size(), 3u);
+    }
 }
 
 } // namespace
