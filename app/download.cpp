@@ -4,7 +4,9 @@
 // the body is complete, so a download cut short never leaves a truncated file behind (the
 // update check would otherwise install a truncated program). Parsing is bounded: the
 // status line and header block may span several reads but no more than kHeaderLimit bytes,
-// and every number is checked for its form and range.
+// and every number is checked for its form and range. Every wait is bounded on its own
+// and the whole call is bounded too (DownloadLimits), so a server that trickles its bytes
+// cannot hold the caller for longer than the limits say.
 #include "app/download.h"
 
 #include "platform/folders.h"
@@ -14,19 +16,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <string_view>
 
 namespace {
 
 constexpr std::size_t kReadSize = 1024;          // most bytes taken by one read
 constexpr std::size_t kHeaderLimit = 16 * 1024;  // status line and header block together
-constexpr int kLongWait = 10;                    // seconds: first read, length and chunked bodies
-constexpr int kShortWait = 1;                    // seconds: bodies ended by the connection's end
 constexpr int kPollMs = 100;
-constexpr int kSendWait = 10;                    // seconds for the whole request
 constexpr int kSendRetryMs = 50;
-constexpr std::uint64_t kCloseDelimitedLimit = 1000000000;
 constexpr int kMaxChunkDigits = 16;
+constexpr std::int64_t kRateSlotMs = 250; // resolution of the rate floor's record
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
@@ -88,22 +88,66 @@ bool ParseChunkSize(std::string_view line, std::uint64_t& size) {
     return true;
 }
 
-// Waits for received data, polling every 100 ms, until the clock's seconds count has
-// advanced by `limitSeconds` since the wait began (so a limit of 10 lasts 9 to 10 s).
-// Returns what net::Waiting last said: a byte count, 0 for none within the limit, or
-// net::kEnded / net::kBroken, which end the wait at once.
-long WaitForData(net::Connection connection, int limitSeconds) {
-    std::int64_t start = host::ClockSeconds();
+// The limits of the whole call: its total time and the rate floor. The floor keeps a
+// record of how many bytes had arrived by when, one entry per 250 ms slot, back to the
+// start of the window; so it holds a few hundred entries at most.
+class Pace {
+  public:
+    explicit Pace(const DownloadLimits& limits)
+        : limits_(limits), start_(host::ClockMilliseconds()) {
+        record_.push_back({start_, 0});
+    }
+
+    std::int64_t Elapsed() const { return host::ClockMilliseconds() - start_; }
+
+    void Received(std::size_t count) {
+        total_ += count;
+        std::int64_t now = host::ClockMilliseconds();
+        if (now - record_.back().first < kRateSlotMs)
+            record_.back().second = total_;
+        else
+            record_.push_back({now, total_});
+    }
+
+    // True once the total time has passed or the rate floor has been broken.
+    bool Exceeded() {
+        std::int64_t now = host::ClockMilliseconds();
+        if (now - start_ >= limits_.totalMs) return true;
+        if (limits_.floorBytesPerSecond == 0 || now - start_ < limits_.floorWindowMs) return false;
+        std::int64_t windowStart = now - limits_.floorWindowMs;
+        while (record_.size() >= 2 && record_[1].first <= windowStart) record_.pop_front();
+        // The oldest entry counts what had arrived by the end of its slot, so the bytes
+        // within the window are counted short by at most one slot's worth.
+        std::uint64_t inWindow = total_ - record_.front().second;
+        std::uint64_t floor =
+            std::uint64_t(limits_.floorBytesPerSecond) * std::uint64_t(limits_.floorWindowMs) / 1000;
+        return inWindow < floor;
+    }
+
+  private:
+    const DownloadLimits& limits_;
+    std::int64_t start_;
+    std::uint64_t total_ = 0;
+    std::deque<std::pair<std::int64_t, std::uint64_t>> record_;
+};
+
+// Waits for received data, polling every 100 ms, until `limitMs` milliseconds have passed
+// since the wait began or the call's own limits pass. Returns what net::Waiting last said:
+// a byte count, 0 for none within the limits, or net::kEnded / net::kBroken, which end
+// the wait at once.
+long WaitForData(net::Connection connection, int limitMs, Pace& pace) {
+    std::int64_t start = host::ClockMilliseconds();
     for (;;) {
         long waiting = net::Waiting(connection);
         if (waiting != 0) return waiting;
-        if (host::ClockSeconds() - start >= limitSeconds) return 0;
-        win::Sleep(kPollMs);
+        std::int64_t waited = host::ClockMilliseconds() - start;
+        if (waited >= limitMs || pace.Exceeded()) return 0;
+        win::Sleep(win::DWORD(std::min<std::int64_t>(kPollMs, limitMs - waited)));
     }
 }
 
-bool SendAll(net::Connection connection, const std::string& request) {
-    std::int64_t start = host::ClockSeconds();
+bool SendAll(net::Connection connection, const std::string& request, int limitMs, Pace& pace) {
+    std::int64_t start = host::ClockMilliseconds();
     std::size_t done = 0;
     while (done < request.size()) {
         long n = net::Send(connection, request.data() + done, request.size() - done);
@@ -111,37 +155,44 @@ bool SendAll(net::Connection connection, const std::string& request) {
             done += std::size_t(n);
             continue;
         }
-        if (host::ClockSeconds() - start >= kSendWait) return false;
+        if (host::ClockMilliseconds() - start >= limitMs || pace.Exceeded()) return false;
         win::Sleep(kSendRetryMs);
     }
     return true;
 }
 
+// Nothing: no data within the read's limit, or the call's own limits passed.
 enum class Got { Data, Nothing, Ended, Broken };
 
 // The response as it arrives, through one fixed buffer: its size bounds the header block
 // and each line, and memory does not grow with the body.
 class Response {
   public:
-    explicit Response(net::Connection connection) : connection_(connection) {}
+    Response(net::Connection connection, const DownloadLimits& limits, Pace& pace)
+        : connection_(connection), limits_(limits), pace_(pace) {}
 
-    // One read: waits up to `limitSeconds` and appends what has arrived, at most
-    // min(kReadSize, most) bytes and no more than the buffer's room.
-    Got Read(int limitSeconds, std::size_t most = kReadSize) {
+    const DownloadLimits& Limits() const { return limits_; }
+
+    // One read: waits up to `limitMs` and appends what has arrived, at most
+    // min(kReadSize, most) bytes and no more than the buffer's room. Data arriving
+    // steadily does not keep a call past its own limits: they are looked at first.
+    Got Read(int limitMs, std::size_t most = kReadSize) {
         std::size_t want = std::min({kReadSize, most, sizeof buffer_ - end_});
         if (want == 0) return Got::Broken;
-        long waiting = WaitForData(connection_, limitSeconds);
+        if (pace_.Exceeded()) return Got::Nothing;
+        long waiting = WaitForData(connection_, limitMs, pace_);
         if (waiting == 0) return Got::Nothing;
         if (waiting == net::kEnded) return Got::Ended;
         if (waiting < 0) return Got::Broken;
         long n = net::Receive(connection_, buffer_ + end_, std::min(want, std::size_t(waiting)));
         if (n <= 0) return Got::Broken;
         end_ += std::size_t(n);
+        pace_.Received(std::size_t(n));
         return Got::Data;
     }
 
-    // The next line without its line end (LF, or CR LF), reading on with 10-second waits
-    // while it is incomplete. With `compact`, consumed bytes make room first; without it
+    // The next line without its line end (LF, or CR LF), reading on with the long per-read
+    // wait while it is incomplete. With `compact`, consumed bytes make room first; without it
     // (the header block) everything read so far must fit the buffer. False when the line
     // does not fit or the data ends first.
     bool Line(std::string_view& line, bool compact) {
@@ -161,7 +212,7 @@ class Response {
                 pos_ = 0;
             }
             scanned = end_;
-            if (end_ == sizeof buffer_ || Read(kLongWait) != Got::Data) return false;
+            if (end_ == sizeof buffer_ || Read(limits_.readMs) != Got::Data) return false;
         }
     }
 
@@ -178,6 +229,8 @@ class Response {
 
   private:
     net::Connection connection_;
+    const DownloadLimits& limits_;
+    Pace& pace_;
     char buffer_[kHeaderLimit];
     std::size_t pos_ = 0, end_ = 0;
 };
@@ -189,7 +242,8 @@ struct Framing {
 };
 
 // Status line and header block. False for a status line without "200" and "302", a
-// malformed or conflicting length, or a header block that does not end within the limit.
+// malformed or conflicting length, a length beyond the body limit, or a header block that
+// does not end within its size limit.
 bool ReadHead(Response& response, Framing& framing) {
     std::string_view line;
     if (!response.Line(line, false)) return false;
@@ -206,6 +260,9 @@ bool ReadHead(Response& response, Framing& framing) {
             framing.hasLength = true;
             framing.length = length;
         }
+        if (framing.hasLength && !framing.chunked &&
+            framing.length > response.Limits().maxBodyBytes)
+            return false;
     }
 }
 
@@ -237,13 +294,13 @@ class BodyFile {
 };
 
 // Copies exactly `count` body bytes, those already read first; each further read waits
-// up to 10 seconds and takes no more than is still expected.
+// up to the long per-read limit and takes no more than is still expected.
 bool CopyBytes(Response& response, BodyFile& file, std::uint64_t count) {
     while (count > 0) {
         if (response.Available() == 0) {
             response.Drained();
             std::size_t most = std::size_t(std::min<std::uint64_t>(count, kReadSize));
-            if (response.Read(kLongWait, most) != Got::Data) return false;
+            if (response.Read(response.Limits().readMs, most) != Got::Data) return false;
         }
         std::size_t n = std::size_t(std::min<std::uint64_t>(count, response.Available()));
         if (!file.Write(response.Take(n), n)) return false;
@@ -255,39 +312,43 @@ bool CopyBytes(Response& response, BodyFile& file, std::uint64_t count) {
 // Chunked transfer coding; ends at the chunk of size 0 without waiting for trailers.
 bool CopyChunks(Response& response, BodyFile& file) {
     std::string_view line;
+    std::uint64_t room = response.Limits().maxBodyBytes;
     for (;;) {
         std::uint64_t size = 0;
         if (!response.Line(line, true) || !ParseChunkSize(line, size)) return false;
         if (size == 0) return true;
+        if (size > room) return false;
+        room -= size;
         if (!CopyBytes(response, file, size)) return false;
         if (!response.Line(line, true) || !line.empty()) return false;
     }
 }
 
-// A body ended by the connection's end: everything until the peer closes, a read finds
-// nothing within a second, or the byte limit is reached. Only a failed connection (a
-// reset) makes it incomplete.
+// A body ended by the connection's end: complete only when the peer closes. A read that
+// finds nothing within its limit, a reset, or more bytes than the body limit allows
+// make it incomplete.
 bool CopyUntilEnd(Response& response, BodyFile& file) {
+    const std::uint64_t limit = response.Limits().maxBodyBytes;
     std::uint64_t written = 0;
     for (;;) {
-        std::size_t n = std::size_t(std::min<std::uint64_t>(response.Available(),
-                                                            kCloseDelimitedLimit - written));
+        std::size_t n = response.Available();
+        if (n > limit - written) return false;
         if (!file.Write(response.Take(n), n)) return false;
         written += n;
-        if (written >= kCloseDelimitedLimit) return true;
         response.Drained();
-        std::size_t most = std::size_t(std::min<std::uint64_t>(kCloseDelimitedLimit - written,
-                                                               kReadSize));
-        Got got = response.Read(kShortWait, most);
-        if (got == Got::Broken) return false;
-        if (got != Got::Data) return true;
+        // One byte beyond the limit is enough to tell that the body is too long.
+        std::size_t most = std::size_t(std::min<std::uint64_t>(limit - written, kReadSize - 1)) + 1;
+        Got got = response.Read(response.Limits().closeReadMs, most);
+        if (got == Got::Ended) return true;
+        if (got != Got::Data) return false;
     }
 }
 
-int Exchange(net::Connection connection, const std::string& request, const std::string& path) {
-    if (!SendAll(connection, request)) return 0;
-    Response response(connection);
-    if (response.Read(kLongWait) != Got::Data) return 0;
+int Exchange(net::Connection connection, const std::string& request, const std::string& path,
+             const DownloadLimits& limits, Pace& pace) {
+    if (!SendAll(connection, request, limits.sendMs, pace)) return 0;
+    Response response(connection, limits, pace);
+    if (response.Read(limits.readMs) != Got::Data) return 0;
     Framing framing;
     if (!ReadHead(response, framing)) return 0;
 
@@ -342,14 +403,17 @@ std::string RequestText(const UrlParts& parts) {
            "\r\nConnection: close\r\n\r\n";
 }
 
-int DownloadToFile(const std::string& url, const std::string& path) {
+int DownloadToFile(const std::string& url, const std::string& path, const DownloadLimits& limits) {
     UrlParts parts;
     if (!SplitUrl(url, parts)) return 0;
+    // Name resolution waits as long as the system's resolver does; the clock of the
+    // call's own limits starts with the connection.
     std::uint32_t address = 0;
     if (!net::ResolveIPv4(parts.host, address)) return 0;
-    net::Connection connection = net::Connect(address, parts.port);
+    Pace pace(limits);
+    net::Connection connection = net::Connect(address, parts.port, limits.totalMs);
     if (connection == net::kNoConnection) return 0;
-    int result = Exchange(connection, RequestText(parts), path);
+    int result = Exchange(connection, RequestText(parts), path, limits, pace);
     net::Close(connection);
     return result;
 }

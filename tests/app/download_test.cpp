@@ -32,6 +32,7 @@ struct Case {
     std::string requestTarget = "/update/version.txt";
     std::string hostName = "127.0.0.1";
     Peer peer = Peer::Script;
+    DownloadLimits limits = kVersionTextLimits;
 };
 
 const std::string kOk = "HTTP/1.1 200 OK\r\n";
@@ -55,6 +56,26 @@ std::string Filler(std::size_t size) {
 std::string WithLength(const std::string& value) {
     return kOk + "Content-Length:" + value + "\r\n\r\nhello";
 }
+
+// `atOnce`, then `trickled` in pieces of `piece` bytes, one every `everyMs`; the server
+// would take far longer than any limit to send it all.
+std::vector<ScriptStep> Trickle(const std::string& atOnce, const std::string& trickled,
+                                int everyMs, std::size_t piece = 1) {
+    std::vector<ScriptStep> script{SendBytes(atOnce)};
+    for (std::size_t at = 0; at < trickled.size(); at += piece) {
+        script.push_back(PauseMs(everyMs));
+        script.push_back(SendBytes(trickled.substr(at, piece)));
+    }
+    return script;
+}
+
+// Test-sized limits of the same shape as the built-in ones: the whole version text
+// exchange within 2 s, and a program rate floor over a 2 s window.
+constexpr DownloadLimits kShortVersionText{.totalMs = 2000};
+constexpr DownloadLimits kShortProgram{
+    .totalMs = 60000, .floorBytesPerSecond = 4096, .floorWindowMs = 2000};
+
+const std::string kResponse5 = kOk + "Content-Length: 5\r\n\r\nhello";
 
 const std::vector<Case> kCases = {
     // Main paths.
@@ -91,13 +112,15 @@ const std::vector<Case> kCases = {
      .script = {SendBytes(kOk + "\r\n" + Pattern(1000)), PauseMs(40),
                 SendBytes(Pattern(4000).substr(1000)), CloseNow()},
      .result = 1, .body = Pattern(1000) + Pattern(4000).substr(1000), .maxSeconds = 1.5},
-    {.name = "CloseDelimitedBodyEndsAtAPause",
-     .script = {SendBytes(kOk + "\r\nabc"), PauseMs(2500), SendBytes("def")},
-     .result = 1, .body = "abc", .maxSeconds = 2},
+    {.name = "CloseDelimitedBodyWithShortPausesIsWhole",
+     // Pauses that cross the clock's second ticks do not end the body; only the close does.
+     .script = {SendBytes(kOk + "\r\nabc"), PauseMs(300), SendBytes("def"), PauseMs(300),
+                SendBytes("ghi"), PauseMs(300), CloseNow()},
+     .result = 1, .body = "abcdefghi"},
     {.name = "LengthZeroGivesEmptyFile",
      .script = {SendBytes(kOk + "Content-Length: 0\r\n\r\n")}, .result = 1, .body = ""},
     {.name = "SlowServerNeverAnswers",
-     .script = {}, .result = 0, .maxSeconds = 11, .minSeconds = 8.9},
+     .script = {}, .result = 0, .maxSeconds = 12, .minSeconds = 10},
     {.name = "ServerClosesWithoutAnswer", .script = {CloseNow()}, .result = 0},
 
     // URLs and connections.
@@ -136,7 +159,52 @@ const std::vector<Case> kCases = {
      .result = 0, .target = Target::Existing},
     {.name = "SlowLengthBodyStalls",
      .script = {SendBytes(kOk + "Content-Length: 10\r\n\r\nhello")},
-     .result = 0, .target = Target::Existing, .maxSeconds = 11, .minSeconds = 8.9},
+     .result = 0, .target = Target::Existing, .maxSeconds = 12, .minSeconds = 10},
+
+    // Hostile servers: whatever they trickle, the call ends within its limits, fails, and
+    // leaves the target as it was.
+    {.name = "TrickledStatusLine", .script = Trickle("", kResponse5, 300), .result = 0,
+     .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2,
+     .limits = kShortVersionText},
+    {.name = "TrickledHeaders",
+     .script = Trickle(kOk, "Content-Length: 5\r\n" + Filler(200) + "\r\nhello", 300),
+     .result = 0, .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2,
+     .limits = kShortVersionText},
+    {.name = "TrickledBodyWithLength",
+     .script = Trickle(kOk + "Content-Length: 100\r\n\r\n", Pattern(100), 300), .result = 0,
+     .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2, .limits = kShortProgram},
+    {.name = "TrickledChunkedBody",
+     .script = Trickle(kChunked, [] {
+         std::string chunks;
+         for (int i = 0; i < 100; ++i) chunks += "1\r\nx\r\n";
+         return chunks;
+     }(), 300, 6),
+     .result = 0, .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2,
+     .limits = kShortProgram},
+    {.name = "PauseInsideCloseDelimitedBody",
+     // A pause past the one-second read limit: the body is not whole, the target is kept.
+     .script = {SendBytes(kOk + "\r\nabc"), PauseMs(1500), SendBytes("def"), CloseNow()},
+     .result = 0, .target = Target::Existing, .maxSeconds = 2.5, .minSeconds = 1},
+    {.name = "ClaimedLengthOfTenGigabytes",
+     .script = {SendBytes(kOk + "Content-Length: 10737418240\r\n\r\n" + Pattern(3000))},
+     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kShortProgram},
+    {.name = "ChunksBeyondTheBodyLimit",
+     .script = {SendBytes(kChunked + "ffffffff\r\n" + Pattern(3000))},
+     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kShortProgram},
+    // The same with the built-in limits, which take their full time.
+    {.name = "SlowTrickledStatusLineEndsWithinTwentySeconds",
+     .script = Trickle("", kResponse5, 5000), .result = 0, .target = Target::Existing,
+     .maxSeconds = 23, .minSeconds = 20},
+    {.name = "SlowProgramBelowTheRateFloorFails",
+     // 1 KiB a second, a quarter of the floor: fails once the first 30 s have passed.
+     .script = Trickle(kOk + "Content-Length: 200000\r\n\r\n", Pattern(200000), 1000, 1024),
+     .result = 0, .target = Target::Existing, .maxSeconds = 34, .minSeconds = 30,
+     .limits = kProgramLimits},
+    {.name = "SlowProgramAtTheRateFloorIsWhole",
+     // 6 KiB a second for 36 s, half again the floor: arrives whole.
+     .script = Trickle(kOk + "Content-Length: 221184\r\n\r\n", Pattern(221184), 250, 1536),
+     .result = 1, .body = Pattern(221184), .maxSeconds = 45, .minSeconds = 30,
+     .limits = kProgramLimits},
     {.name = "ChunkedCutBeforeLastChunk",
      .script = {SendBytes(kChunked + "4\r\nWiki\r\n"), CloseNow()},
      .result = 0, .target = Target::Existing},
@@ -144,8 +212,7 @@ const std::vector<Case> kCases = {
      .script = {SendBytes(kChunked + "5\r\nab"), CloseNow()}, .result = 0,
      .target = Target::Existing},
     {.name = "CloseDelimitedBodyEndsWithReset",
-     // The reset comes well within the first 100 ms poll, before the one-second wait for
-     // the rest can end the body.
+     // A reset is no close: the body is not whole.
      .script = {SendBytes(kOk + "\r\nabc"), PauseMs(30), ResetNow()}, .result = 0,
      .target = Target::Existing},
 
@@ -231,7 +298,8 @@ TEST_P(DownloadTest, Fetch) {
     if (c.peer == Peer::SocketsStopped) net::Cleanup();
 
     auto start = std::chrono::steady_clock::now();
-    int result = DownloadToFile(Replace(c.url, "{port}", port), dir_.program() + "\\" + name);
+    int result =
+        DownloadToFile(Replace(c.url, "{port}", port), dir_.program() + "\\" + name, c.limits);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ(result, c.result);
