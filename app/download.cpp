@@ -140,9 +140,10 @@ long WaitForData(net::Connection connection, int limitMs, Pace& pace) {
     for (;;) {
         long waiting = net::Waiting(connection);
         if (waiting != 0) return waiting;
+        // Whole milliseconds: only more than `limitMs` of them is sure to be the full limit.
         std::int64_t waited = host::ClockMilliseconds() - start;
-        if (waited >= limitMs || pace.Exceeded()) return 0;
-        win::Sleep(win::DWORD(std::min<std::int64_t>(kPollMs, limitMs - waited)));
+        if (waited > limitMs || pace.Exceeded()) return 0;
+        win::Sleep(win::DWORD(std::min<std::int64_t>(kPollMs, limitMs - waited + 1)));
     }
 }
 
@@ -155,7 +156,7 @@ bool SendAll(net::Connection connection, const std::string& request, int limitMs
             done += std::size_t(n);
             continue;
         }
-        if (host::ClockMilliseconds() - start >= limitMs || pace.Exceeded()) return false;
+        if (host::ClockMilliseconds() - start > limitMs || pace.Exceeded()) return false;
         win::Sleep(kSendRetryMs);
     }
     return true;

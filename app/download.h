@@ -32,7 +32,7 @@ constexpr DownloadLimits kProgramLimits{.totalMs = 10 * 60 * 1000,
 // is whole when its announced length or its last chunk has arrived, or, without either,
 // when the server has closed the connection; any limit passing first makes the call fail.
 int DownloadToFile(const std::string& url, const std::string& path,
-                   const DownloadLimits& limits = kVersionTextLimits);
+                   const DownloadLimits& limits);
 
 // The parts DownloadToFile takes from a URL of the form scheme "://" host [":" port]
 // ["/" path]. The path is everything after the first "/" behind the "://", a query part
