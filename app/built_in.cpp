@@ -13,3 +13,11 @@ const int ProgramVersion = ZELVANTO_PROGRAM_VERSION;
 std::string UpdateServerHost() {
     return ZELVANTO_UPDATE_HOST;
 }
+
+DownloadLimits VersionTextDownloadLimits() {
+    return kVersionTextLimits;
+}
+
+DownloadLimits ProgramDownloadLimits() {
+    return kProgramLimits;
+}

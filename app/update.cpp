@@ -1,11 +1,13 @@
 // The update check: compare the server's version with the own one and, when the server's
 // is greater, install that version beside the running program and hand over to it.
 //
-// Every platform result is ignored and each failure flows into the next step, with one
-// exception: a newer version whose download failed, was cut short, is empty or is no
-// program this machine can run is neither installed nor recorded, and start-up goes on,
-// so that a broken server can neither replace the program with junk nor keep it from
-// ever opening its window.
+// What is started is exactly the file this run downloaded and checked. The installation
+// is a chain of steps, each of which must succeed: the download, the check that it is a
+// program for this machine, the rename, the copy into the program's folder, and the same
+// check of the installed copy itself. When any of them fails, nothing is recorded,
+// nothing is started, whatever this run put in place is removed, and start-up goes on to
+// the window. So a broken or hostile server, or files left over from an earlier attempt,
+// can neither replace the program with something unchecked nor keep it from opening.
 #include "app/update.h"
 
 #include "app/built_in.h"
@@ -16,6 +18,7 @@
 #include "platform/win.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace update {
 namespace {
@@ -23,6 +26,8 @@ namespace {
 const char* const kSettingsName = "settings.prefs";
 const char* const kVersionTextName = "update.txt";
 const char* const kVersionKey = "Version";
+// The longest file name Windows file systems take; "Zelvanto" + version + ".exe" must fit.
+constexpr std::size_t kMaxFileName = 255;
 
 std::string ServerUrl(const char* path) {
     return "http://" + UpdateServerHost() + path;
@@ -34,26 +39,30 @@ std::string ProgramUrl() {
     return ServerUrl("/programs/Zelvanto.exe");
 }
 
-// The version text becomes part of file names as it stands; a separator in it would
-// place the installed copy in another folder than the program's.
-bool NamesOneFile(const std::string& versionText) {
-    return versionText.find_first_of("\\/") == std::string::npos;
+// Whether `file` is what may be installed and started.
+bool IsInstallable(const std::string& file) {
+    return host::IsProgramForThisMachine(file);
 }
 
-// Steps of the installation up to recording the new version. Returns false, having
-// installed and recorded nothing, when the download is not a complete program or the
-// version text would lead the copy out of the program's folder.
-bool InstallFiles(const UpdateFiles& files, const std::string& versionText,
-                  std::int64_t remoteVersion) {
-    if (!NamesOneFile(versionText)) return false;
-    if (!DownloadToFile(ProgramUrl(), files.download)) return false;
-    if (!host::IsProgramForThisMachine(files.download)) {
-        win::DeleteFileA(files.download.c_str());
-        return false;
-    }
-    win::MoveFileA(files.download.c_str(), files.versioned.c_str());
-    win::CopyFileA(files.versioned.c_str(), files.installed.c_str(), 0);
+// Removes `file` and reports the failed step.
+bool Discard(const std::string& file) {
+    win::DeleteFileA(file.c_str());
+    return false;
+}
+
+// The steps of the installation up to recording the new version; see the top of the
+// file. False when one of them failed, with nothing of this run left in place.
+bool InstallFiles(const UpdateFiles& files, std::int64_t remoteVersion) {
+    if (!DownloadToFile(ProgramUrl(), files.download, ProgramDownloadLimits())) return false;
+    if (!IsInstallable(files.download)) return Discard(files.download);
+    // A file already at the versioned name is no download of this run: it stays, and
+    // this run installs nothing.
+    if (!win::MoveFileA(files.download.c_str(), files.versioned.c_str()))
+        return Discard(files.download);
+    bool copied = win::CopyFileA(files.versioned.c_str(), files.installed.c_str(), 0);
     win::DeleteFileA(files.versioned.c_str());
+    if (!copied) return false;
+    if (!IsInstallable(files.installed)) return Discard(files.installed);
     // Opening again closes the settings file held since the check, unchanged.
     OpenSettings(kSettingsName);
     WriteSettingNumber(kVersionKey, double(remoteVersion));
@@ -62,6 +71,16 @@ bool InstallFiles(const UpdateFiles& files, const std::string& versionText,
 }
 
 } // namespace
+
+bool IsFileNamePart(const std::string& versionText) {
+    if (std::string("Zelvanto").size() + versionText.size() + 4 > kMaxFileName) return false;
+    for (char c : versionText) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+        if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) return false;
+    }
+    return true;
+}
 
 UpdateFiles FilesFor(const std::string& appData, const std::string& programFile,
                      const std::string& versionText) {
@@ -77,19 +96,21 @@ CheckResult CheckForUpdate(const std::string& appData, const std::string& progra
         // First start in this folder: the version text is fetched but not looked at.
         result.outcome = Outcome::FirstStart;
         CreateSettings(kSettingsName);
-        DownloadToFile(VersionTextUrl(), kVersionTextName);
+        DownloadToFile(VersionTextUrl(), kVersionTextName, VersionTextDownloadLimits());
         WriteSettingNumber(kVersionKey, ProgramVersion);
         CloseSettings();
         win::DeleteFileA(kVersionTextName);
         return result;
     }
     // Only whether the settings file exists counts; the version stored in it does not.
-    DownloadToFile(VersionTextUrl(), kVersionTextName);
+    DownloadToFile(VersionTextUrl(), kVersionTextName, VersionTextDownloadLimits());
     result.versionText = host::ReadFirstLine(kVersionTextName);
     result.remoteVersion = TextToInt64(result.versionText);
     if (result.remoteVersion > std::int64_t{ProgramVersion}) {
         UpdateFiles files = FilesFor(appData, programFile, result.versionText);
-        if (InstallFiles(files, result.versionText, result.remoteVersion)) {
+        // A version text that cannot be part of a file name installs nothing, before
+        // anything is fetched.
+        if (IsFileNamePart(result.versionText) && InstallFiles(files, result.remoteVersion)) {
             // "update.txt" stays; the next start overwrites it.
             result.outcome = Outcome::Installed;
             result.installed = files.installed;
@@ -103,9 +124,12 @@ CheckResult CheckForUpdate(const std::string& appData, const std::string& progra
 
 void HandOver(const std::string& installed, const std::string& programFile) {
     // The new copy waits 500 ms and then deletes this one's file.
-    host::LaunchProgram(installed, "/update \"" + programFile + "\"");
-    ProgramShutdown();
-    std::exit(0);
+    if (host::LaunchProgram(installed, "/update \"" + programFile + "\"")) {
+        ProgramShutdown();
+        std::exit(0);
+    }
+    // Not started: this run's copy goes again, and start-up goes on to the window.
+    win::DeleteFileA(installed.c_str());
 }
 
 } // namespace update

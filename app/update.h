@@ -8,7 +8,7 @@
 std::int64_t TextToInt64(const std::string& text);
 
 // Asks the update server for the current version and installs a newer one; returns, or
-// ends the process on the update path.
+// ends the process once the installed copy has been started.
 void RunUpdateCheck();
 
 // The parts RunUpdateCheck is made of, each usable on its own.
@@ -27,7 +27,7 @@ UpdateFiles FilesFor(const std::string& appData, const std::string& programFile,
 enum class Outcome {
     FirstStart, // no settings file: created with the own version, no comparison made
     NoUpdate,   // the server's version is not greater than the own one
-    Refused,    // a newer version was offered, but its download was not a complete program
+    Refused,    // a newer version was offered, but a step of its installation failed
     Installed,  // the newer copy is installed and its version recorded
 };
 
@@ -46,7 +46,12 @@ struct CheckResult {
 CheckResult CheckForUpdate(const std::string& appData, const std::string& programFile);
 
 // Starts the installed copy with "/update" and the quoted `programFile`, shuts the
-// program down and ends the process with exit code 0.
-[[noreturn]] void HandOver(const std::string& installed, const std::string& programFile);
+// program down and ends the process with exit code 0. Returns only when the copy could
+// not be started, having removed it.
+void HandOver(const std::string& installed, const std::string& programFile);
+
+// Whether the version text can be part of a Windows file name as "Zelvanto" + text +
+// ".exe": none of < > : " / \ | ? *, no control byte, and the name no longer than 255.
+bool IsFileNamePart(const std::string& versionText);
 
 } // namespace update

@@ -1,5 +1,6 @@
-// The app tests' own built-in values: the version of the program as shipped, and an
-// update server host the tests point at their local server.
+// The app tests' own built-in values: the version of the program as shipped, an update
+// server host the tests point at their local server, and download limits of the
+// program's shape but a few seconds long, so that a hostile server costs little time.
 #include "built_in_for_tests.h"
 #include "app/built_in.h"
 #include "app/program.h"
@@ -17,4 +18,12 @@ std::string UpdateServerHost() {
 }
 void SetUpdateServerHostForTests(const std::string& host) {
     Host() = host;
+}
+
+DownloadLimits VersionTextDownloadLimits() {
+    return kTestVersionTextLimits;
+}
+
+DownloadLimits ProgramDownloadLimits() {
+    return kTestProgramLimits;
 }

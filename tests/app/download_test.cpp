@@ -1,6 +1,7 @@
 // DownloadToFile against a scripted server on 127.0.0.1: exact response bytes, pauses and
 // closes go out; the request bytes, the result, the file and the time taken come back.
 #include "app/download.h"
+#include "built_in_for_tests.h"
 #include "platform/net.h"
 #include "support/script_server.h"
 #include "support/test_support.h"
@@ -68,12 +69,6 @@ std::vector<ScriptStep> Trickle(const std::string& atOnce, const std::string& tr
     }
     return script;
 }
-
-// Test-sized limits of the same shape as the built-in ones: the whole version text
-// exchange within 2 s, and a program rate floor over a 2 s window.
-constexpr DownloadLimits kShortVersionText{.totalMs = 2000};
-constexpr DownloadLimits kShortProgram{
-    .totalMs = 60000, .floorBytesPerSecond = 4096, .floorWindowMs = 2000};
 
 const std::string kResponse5 = kOk + "Content-Length: 5\r\n\r\nhello";
 
@@ -161,18 +156,18 @@ const std::vector<Case> kCases = {
      .script = {SendBytes(kOk + "Content-Length: 10\r\n\r\nhello")},
      .result = 0, .target = Target::Existing, .maxSeconds = 12, .minSeconds = 10},
 
-    // Hostile servers: whatever they trickle, the call ends within its limits, fails, and
-    // leaves the target as it was.
+    // Hostile servers: whatever they trickle, the call ends within its limits (here the
+    // test copies' short ones), fails, and leaves the target as it was.
     {.name = "TrickledStatusLine", .script = Trickle("", kResponse5, 300), .result = 0,
-     .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2,
-     .limits = kShortVersionText},
+     .target = Target::Existing, .maxSeconds = 5, .minSeconds = 3,
+     .limits = kTestVersionTextLimits},
     {.name = "TrickledHeaders",
      .script = Trickle(kOk, "Content-Length: 5\r\n" + Filler(200) + "\r\nhello", 300),
-     .result = 0, .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2,
-     .limits = kShortVersionText},
+     .result = 0, .target = Target::Existing, .maxSeconds = 5, .minSeconds = 3,
+     .limits = kTestVersionTextLimits},
     {.name = "TrickledBodyWithLength",
      .script = Trickle(kOk + "Content-Length: 100\r\n\r\n", Pattern(100), 300), .result = 0,
-     .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2, .limits = kShortProgram},
+     .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2, .limits = kTestProgramLimits},
     {.name = "TrickledChunkedBody",
      .script = Trickle(kChunked, [] {
          std::string chunks;
@@ -180,17 +175,17 @@ const std::vector<Case> kCases = {
          return chunks;
      }(), 300, 6),
      .result = 0, .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2,
-     .limits = kShortProgram},
+     .limits = kTestProgramLimits},
     {.name = "PauseInsideCloseDelimitedBody",
      // A pause past the one-second read limit: the body is not whole, the target is kept.
      .script = {SendBytes(kOk + "\r\nabc"), PauseMs(1500), SendBytes("def"), CloseNow()},
      .result = 0, .target = Target::Existing, .maxSeconds = 2.5, .minSeconds = 1},
     {.name = "ClaimedLengthOfTenGigabytes",
      .script = {SendBytes(kOk + "Content-Length: 10737418240\r\n\r\n" + Pattern(3000))},
-     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kShortProgram},
+     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kTestProgramLimits},
     {.name = "ChunksBeyondTheBodyLimit",
      .script = {SendBytes(kChunked + "ffffffff\r\n" + Pattern(3000))},
-     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kShortProgram},
+     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kTestProgramLimits},
     // The same with the built-in limits, which take their full time.
     {.name = "SlowTrickledStatusLineEndsWithinTwentySeconds",
      .script = Trickle("", kResponse5, 5000), .result = 0, .target = Target::Existing,

@@ -5,10 +5,13 @@
 #include "built_in_for_tests.h"
 #include "local_http_server.h"
 #include "platform/net.h"
+#include "support/script_server.h"
 #include "support/test_support.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -108,7 +111,7 @@ TEST_F(UpdateCheck, VersionDecisionInstalledNamesAndStoredNumber) {
         {"empty", "", 0, nullptr, "Version = 3\r\n"},
         {"2^64-1 wraps to -1", "18446744073709551615", -1, nullptr, "Version = 3\r\n"},
         {"more lines", "4\r\n99\r\n", 4, "Zelvanto4.exe", "Version = 4\r\n"},
-        {"tab and plus", "\t+$fF\n", 255, "Zelvanto\t+$fF.exe", "Version = 255\r\n"},
+        {"plus", "+$fF\n", 255, "Zelvanto+$fF.exe", "Version = 255\r\n"},
     };
     const std::string program = SomeProgram();
     for (const auto& c : cases) {
@@ -229,11 +232,18 @@ TEST_F(UpdateCheck, BrokenDownloadsAreNotInstalled) {
     }
 }
 
-// A version text with a separator would name a file in another folder; nothing is
-// fetched or installed for it.
-TEST_F(UpdateCheck, VersionTextWithSeparatorInstallsNothing) {
-    for (const char* text : {"4\\..\\..\\x", "4/../x"}) {
+// A version text that cannot be part of a Windows file name (a separator would even name
+// a file in another folder) installs nothing; the program file is not even fetched.
+TEST_F(UpdateCheck, VersionTextThatIsNoFileNamePartInstallsNothing) {
+    const std::string longest = "4" + std::string(255 - 13, 'x');
+    EXPECT_TRUE(update::IsFileNamePart(longest));
+    for (const std::string& text :
+         {std::string("4\\..\\..\\x"), std::string("4/../x"), std::string("4\"x"),
+          std::string("4<"), std::string("4>"), std::string("4:x"), std::string("4|x"),
+          std::string("4?"), std::string("4*"), std::string("\t4"), std::string("4\x1b"),
+          std::string("4\x7f"), longest + "x"}) {
         SCOPED_TRACE(text);
+        EXPECT_FALSE(update::IsFileNamePart(text));
         StartFolder start;
         WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
         Offer(text);
@@ -245,6 +255,94 @@ TEST_F(UpdateCheck, VersionTextWithSeparatorInstallsNothing) {
         EXPECT_TRUE(FilesIn(start.dir.host("appdata")).empty());
         EXPECT_EQ(FilesIn(start.dir.host("program")), std::vector<std::string>{"Zelvanto.exe"});
     }
+}
+
+// Files found in place before the check. Only the files the update names may change; what
+// is installed is the checked download or nothing.
+TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
+    enum class Plant { StaleVersioned, LinkAtTarget, ReadOnlyTarget, FifoVersionText };
+    const struct {
+        const char* name;
+        Plant plant;
+        Outcome outcome;
+    } cases[] = {
+        {"stale versioned file in appdata", Plant::StaleVersioned, Outcome::Refused},
+        {"link at the install target", Plant::LinkAtTarget, Outcome::Installed},
+        {"read-only file at the install target", Plant::ReadOnlyTarget, Outcome::Refused},
+        {"FIFO as update.txt", Plant::FifoVersionText, Outcome::NoUpdate},
+    };
+    const std::string program = SomeProgram();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFolder start;
+        auto& dir = start.dir;
+        WriteFile(dir.host("settings.prefs"), "Version = 3\r\n");
+        WriteFile(dir.host("elsewhere"), "#!/bin/sh\necho planted\n");
+        Offer("4");
+        switch (c.plant) {
+        case Plant::StaleVersioned: WriteFile(dir.host("appdata/Zelvanto4.exe"), "#!/bin/sh\n"); break;
+        case Plant::LinkAtTarget:
+            ASSERT_EQ(symlink(dir.host("elsewhere").c_str(), dir.host("program/Zelvanto4.exe").c_str()), 0);
+            break;
+        case Plant::ReadOnlyTarget:
+            WriteFile(dir.host("program/Zelvanto4.exe"), "#!/bin/sh\n");
+            chmod(dir.host("program/Zelvanto4.exe").c_str(), 0444);
+            break;
+        case Plant::FifoVersionText:
+            server.Serve(kVersionPath, {404, "not here"});
+            ASSERT_EQ(mkfifo(dir.host("update.txt").c_str(), 0644), 0);
+            break;
+        }
+        auto result = start.Check();
+        CloseSettings();
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(ReadFile(dir.host("elsewhere")), "#!/bin/sh\necho planted\n");
+        std::vector<std::string> program_files{"Zelvanto.exe"};
+        if (c.outcome == Outcome::Installed) {
+            program_files.push_back("Zelvanto4.exe");
+            EXPECT_EQ(start.Settings(), "Version = 4\r\n");
+            struct stat st {};
+            ASSERT_EQ(lstat(dir.host("program/Zelvanto4.exe").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(ReadFile(dir.host("program/Zelvanto4.exe")), program);
+        } else {
+            EXPECT_EQ(start.Settings(), "Version = 3\r\n");
+            EXPECT_FALSE(Exists(dir.host("update.txt")));
+        }
+        if (c.plant == Plant::ReadOnlyTarget) {
+            program_files.push_back("Zelvanto4.exe");
+            EXPECT_EQ(ReadFile(dir.host("program/Zelvanto4.exe")), "#!/bin/sh\n");
+        }
+        EXPECT_EQ(FilesIn(dir.host("program")), program_files);
+        if (c.plant == Plant::StaleVersioned) {
+            EXPECT_EQ(FilesIn(dir.host("appdata")), std::vector<std::string>{"Zelvanto4.exe"});
+            EXPECT_EQ(ReadFile(dir.host("appdata/Zelvanto4.exe")), "#!/bin/sh\n");
+        } else {
+            EXPECT_TRUE(FilesIn(dir.host("appdata")).empty());
+        }
+    }
+}
+
+// A server that trickles its version text holds the check no longer than the version
+// text's limit (3 s in the test copies); the check then finds no newer version.
+TEST_F(UpdateCheck, TrickledVersionTextEndsWithinItsLimit) {
+    std::vector<testing_support::ScriptStep> script;
+    for (char c : std::string("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n4")) {
+        script.push_back(testing_support::SendBytes(std::string(1, c)));
+        script.push_back(testing_support::PauseMs(300));
+    }
+    testing_support::ScriptServer trickling(script);
+    SetUpdateServerHostForTests("127.0.0.1:" + std::to_string(trickling.port()));
+    StartFolder start;
+    WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
+    auto begin = std::chrono::steady_clock::now();
+    auto result = start.Check();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_EQ(result.outcome, Outcome::NoUpdate);
+    EXPECT_EQ(result.versionText, "");
+    EXPECT_GE(seconds, 3);
+    EXPECT_LE(seconds, 6);
+    SetUpdateServerHostForTests(server.host());
 }
 
 TEST(UpdateFiles, EmptyAppDataGivesPathsFromTheRoot) {

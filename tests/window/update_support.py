@@ -34,8 +34,10 @@ class UpdateServer:
             os.makedirs(os.path.join(self.prefix, sub), exist_ok=True)
 
     def offer(self, version_text, program_bytes):
-        with open(os.path.join(self.root, VERSION_PATH), "wb") as f:
-            f.write(version_text)
+        """Serves both files; a version text of None is not served (404)."""
+        if version_text is not None:
+            with open(os.path.join(self.root, VERSION_PATH), "wb") as f:
+                f.write(version_text)
         with open(os.path.join(self.root, PROGRAM_PATH), "wb") as f:
             f.write(program_bytes)
 
@@ -164,3 +166,10 @@ class Installation:
 def program_form(host_path):
     return host_path.replace("/", "\\")
 
+
+
+def signed_program(program, version):
+    """The bytes of the program file `program` as the update server offers them for
+    `version`."""
+    with open(program, "rb") as f:
+        return f.read()
