@@ -7,11 +7,18 @@
 #ifndef ZELVANTO_UPDATE_HOST
 #error "ZELVANTO_UPDATE_HOST must be defined by the build"
 #endif
+#ifndef ZELVANTO_UPDATE_PUBLIC_KEY
+#error "ZELVANTO_UPDATE_PUBLIC_KEY must be defined by the build (empty for none)"
+#endif
 
 const int ProgramVersion = ZELVANTO_PROGRAM_VERSION;
 
 std::string UpdateServerHost() {
     return ZELVANTO_UPDATE_HOST;
+}
+
+std::string UpdatePublicKey() {
+    return ZELVANTO_UPDATE_PUBLIC_KEY;
 }
 
 DownloadLimits VersionTextDownloadLimits() {

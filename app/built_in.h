@@ -12,6 +12,11 @@
 // The update server's host, optionally followed by ":" and a port (test copies only).
 std::string UpdateServerHost();
 
+// The Ed25519 public key, as 64 hexadecimal digits, that a program file must be signed
+// with to be installed (app/signature.h). Empty in a build without a key: such a build
+// installs no update.
+std::string UpdatePublicKey();
+
 // The limits of the update's two downloads: the version text and the program file. The
 // program's are kVersionTextLimits and kProgramLimits; test copies build in shorter ones.
 DownloadLimits VersionTextDownloadLimits();

@@ -1,9 +1,12 @@
 // The update check: compare the server's version with the own one and, when the server's
 // is greater, install that version beside the running program and hand over to it.
 //
-// What is started is exactly the file this run downloaded and checked. The installation
-// is a chain of steps, each of which must succeed: the download, the check that it is a
-// program for this machine, the rename, the copy into the program's folder, and the same
+// What is started is exactly the file this run downloaded and checked. The program file
+// comes over plain HTTP, so it has to prove itself: it must be a program for this
+// machine and carry a signature trailer, made with the key built into this program, for
+// exactly the version the server announced (app/signature.h). A build without a key
+// installs nothing. The installation is a chain of steps, each of which must succeed:
+// the download, that check, the rename, the copy into the program's folder, and the same
 // check of the installed copy itself. When any of them fails, nothing is recorded,
 // nothing is started, whatever this run put in place is removed, and start-up goes on to
 // the window. So a broken or hostile server, or files left over from an earlier attempt,
@@ -14,6 +17,7 @@
 #include "app/download.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "app/signature.h"
 #include "platform/host.h"
 #include "platform/win.h"
 
@@ -39,9 +43,9 @@ std::string ProgramUrl() {
     return ServerUrl("/programs/Zelvanto.exe");
 }
 
-// Whether `file` is what may be installed and started.
-bool IsInstallable(const std::string& file) {
-    return host::IsProgramForThisMachine(file);
+// Whether `file` is what may be installed and started as version `version`.
+bool IsInstallable(const std::string& file, std::int64_t version) {
+    return host::IsProgramForThisMachine(file) && IsSignedFor(file, version, UpdatePublicKey());
 }
 
 // Removes `file` and reports the failed step.
@@ -53,8 +57,9 @@ bool Discard(const std::string& file) {
 // The steps of the installation up to recording the new version; see the top of the
 // file. False when one of them failed, with nothing of this run left in place.
 bool InstallFiles(const UpdateFiles& files, std::int64_t remoteVersion) {
+    if (UpdatePublicKey().empty()) return false; // nothing could ever pass the check
     if (!DownloadToFile(ProgramUrl(), files.download, ProgramDownloadLimits())) return false;
-    if (!IsInstallable(files.download)) return Discard(files.download);
+    if (!IsInstallable(files.download, remoteVersion)) return Discard(files.download);
     // A file already at the versioned name is no download of this run: it stays, and
     // this run installs nothing.
     if (!win::MoveFileA(files.download.c_str(), files.versioned.c_str()))
@@ -62,7 +67,7 @@ bool InstallFiles(const UpdateFiles& files, std::int64_t remoteVersion) {
     bool copied = win::CopyFileA(files.versioned.c_str(), files.installed.c_str(), 0);
     win::DeleteFileA(files.versioned.c_str());
     if (!copied) return false;
-    if (!IsInstallable(files.installed)) return Discard(files.installed);
+    if (!IsInstallable(files.installed, remoteVersion)) return Discard(files.installed);
     // Opening again closes the settings file held since the check, unchanged.
     OpenSettings(kSettingsName);
     WriteSettingNumber(kVersionKey, double(remoteVersion));

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ const char* const kProgramPath = "/programs/Zelvanto.exe";
 // A real program of this machine, small enough to serve many times.
 std::string SomeProgram() {
     return ReadFile("/usr/bin/true");
+}
+
+// The same, as the update server offers it for `version`: with its signature trailer.
+std::string SignedProgram(std::int64_t version) {
+    return SignedForTests(SomeProgram(), version);
 }
 
 std::vector<std::string> FilesIn(const std::string& hostFolder) {
@@ -67,14 +73,18 @@ class UpdateCheck : public ::testing::Test {
         ASSERT_EQ(getcwd(previous, sizeof previous), previous);
     }
     void TearDown() override {
+        SetUpdatePublicKeyForTests(BuiltInTestKey().PublicHex());
         CloseSettings();
         net::Cleanup();
         ASSERT_EQ(chdir(previous), 0);
     }
-    void Offer(const std::string& versionText,
-               LocalHttpServer::Reply program = {200, SomeProgram()}) {
+    // Serves the version text and, unless given another reply, the program correctly
+    // signed for the version the text names.
+    void Offer(const std::string& versionText, std::optional<LocalHttpServer::Reply> program = {}) {
         server.Serve(kVersionPath, {200, versionText});
-        server.Serve(kProgramPath, std::move(program));
+        server.Serve(kProgramPath, program ? *program
+                                           : LocalHttpServer::Reply{200, SignedProgram(
+                                                                             TextToInt64(versionText))});
     }
     // The requests made since the last call.
     std::vector<std::string> NewRequests() {
@@ -113,12 +123,12 @@ TEST_F(UpdateCheck, VersionDecisionInstalledNamesAndStoredNumber) {
         {"more lines", "4\r\n99\r\n", 4, "Zelvanto4.exe", "Version = 4\r\n"},
         {"plus", "+$fF\n", 255, "Zelvanto+$fF.exe", "Version = 255\r\n"},
     };
-    const std::string program = SomeProgram();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartFolder start;
         WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
         Offer(c.served);
+        const std::string program = SignedProgram(c.remote);
 
         auto result = start.Check();
         CloseSettings();
@@ -198,23 +208,34 @@ TEST_F(UpdateCheck, EarlierVersionTextIsUsedWhenTheServerHasNone) {
     StartFolder start;
     WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
     WriteFile(start.dir.host("update.txt"), "5\r\n");
-    server.Serve(kProgramPath, {200, SomeProgram()});
+    server.Serve(kProgramPath, {200, SignedProgram(5)});
     auto result = start.Check();
     EXPECT_EQ(result.outcome, Outcome::Installed);
     EXPECT_TRUE(Exists(start.dir.host("program/Zelvanto5.exe")));
 }
 
-// A newer version whose download is no complete program for this machine is neither
-// installed nor recorded, and the check ends as one without update.
-TEST_F(UpdateCheck, BrokenDownloadsAreNotInstalled) {
+// A newer version whose download is no complete program for this machine, or carries no
+// valid signature for exactly that version, is neither installed nor recorded, and the
+// check ends as one without update.
+TEST_F(UpdateCheck, DownloadsThatFailTheCheckAreNotInstalled) {
     const std::string program = SomeProgram();
+    const std::string good = SignedProgram(4);
+    std::string flipped = good;
+    flipped[program.size() / 2] ^= 0x01;
+    const std::string page = "<html><body>Wartung</body></html>";
     const std::pair<const char*, LocalHttpServer::Reply> cases[] = {
-        {"cut short", {200, program.substr(0, 1000), std::int64_t(program.size())}},
+        {"cut short", {200, good.substr(0, 1000), std::int64_t(good.size())}},
         {"empty", {200, ""}},
-        {"web page", {200, "<html><body>Wartung</body></html>"}},
+        {"web page", {200, page}},
         {"script", {200, "#!/bin/sh\necho hello\n"}},
-        {"truncated program", {200, program.substr(0, program.size() / 2)}},
+        {"truncated program", {200, good.substr(0, good.size() / 2)}},
         {"missing", {404, "not here"}},
+        {"unsigned", {200, program}},
+        {"signed with another key", {200, SignedForTests(program, 4, TestKeyPair::Make())}},
+        {"signed for another version", {200, SignedProgram(5)}},
+        {"trailer cut", {200, good.substr(0, good.size() - 10)}},
+        {"program byte flipped", {200, flipped}},
+        {"signed web page", {200, SignedForTests(page, 4)}},
     };
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
@@ -271,7 +292,7 @@ TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
         {"read-only file at the install target", Plant::ReadOnlyTarget, Outcome::Refused},
         {"FIFO as update.txt", Plant::FifoVersionText, Outcome::NoUpdate},
     };
-    const std::string program = SomeProgram();
+    const std::string program = SignedProgram(4);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartFolder start;
@@ -343,6 +364,20 @@ TEST_F(UpdateCheck, TrickledVersionTextEndsWithinItsLimit) {
     EXPECT_GE(seconds, 3);
     EXPECT_LE(seconds, 6);
     SetUpdateServerHostForTests(server.host());
+}
+
+// A build without a public key cannot check a download, so it fetches none.
+TEST_F(UpdateCheck, BuildWithoutKeyInstallsNothing) {
+    SetUpdatePublicKeyForTests("");
+    StartFolder start;
+    WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
+    Offer("4");
+    auto result = start.Check();
+    CloseSettings();
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(NewRequests(), std::vector<std::string>{kVersionPath});
+    EXPECT_EQ(start.Settings(), "Version = 3\r\n");
+    EXPECT_EQ(FilesIn(start.dir.host("program")), std::vector<std::string>{"Zelvanto.exe"});
 }
 
 TEST(UpdateFiles, EmptyAppDataGivesPathsFromTheRoot) {

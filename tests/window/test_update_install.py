@@ -1,14 +1,14 @@
 """A running copy of version 3 finds version 4 on the update server (nginx on
-127.0.0.1), installs it beside itself as Zelvanto4.exe, records the version, starts the
-new copy with the hand-over parameters and ends; the new copy deletes the old file,
-finds nothing newer and shows its window.
+127.0.0.1), correctly signed, installs it beside itself as Zelvanto4.exe, records the
+version, starts the new copy with the hand-over parameters and ends; the new copy (its
+signature trailer kept) deletes the old file, finds nothing newer and shows its window.
 
 usage: test_update_install.py <program> <artifacts> <copy v3> <copy v4> <port>"""
 
 import os
 import sys
 
-from update_support import Installation, UpdateServer, program_form
+from update_support import Installation, UpdateServer, program_form, signed_program
 from x_session import alive, check, close_window, fail, poll, screenshot, window_of
 
 
@@ -17,8 +17,7 @@ def main():
     install = Installation(old_copy)
     server = UpdateServer(install.folder, int(port))
     try:
-        with open(new_copy, "rb") as f:
-            new_bytes = f.read()
+        new_bytes = signed_program(new_copy, 4)
         server.offer(b"4\r\n", new_bytes)
         server.start()
 

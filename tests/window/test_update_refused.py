@@ -1,12 +1,16 @@
-"""Version 4 is offered, but the server sends a truncated program or a file that is no
-program: nothing is installed or recorded, and the running copy shows its window.
+"""Version 4 is offered, but the program file on the server must not be installed: it is
+truncated, no program, unsigned, signed with another key or for another version, its
+trailer is cut, a byte of the program was changed, or a correctly signed trailer follows
+a file that is no program. Nothing is installed or recorded, and the running copy shows
+its window.
 
 usage: test_update_refused.py <program> <artifacts> <copy v3> <copy v4> <port>"""
 
 import os
 import sys
+import tempfile
 
-from update_support import Installation, UpdateServer
+from update_support import Installation, UpdateServer, other_key, signed_program
 from x_session import (check, close_window, fail, screenshot, visible_windows, window_of,
                        window_owner)
 
@@ -47,9 +51,25 @@ def main():
     _, _, artifacts, old_copy, new_copy, port = sys.argv
     with open(new_copy, "rb") as f:
         program = f.read()
-    run("truncated program", program[: len(program) // 2], artifacts, old_copy, int(port))
-    run("no program", b"<html><body>Wartungsarbeiten</body></html>\n", artifacts, old_copy,
-        int(port))
+    good = signed_program(new_copy, 4)
+    flipped = bytearray(good)
+    flipped[len(program) // 2] ^= 0x01
+    with tempfile.TemporaryDirectory() as keys:
+        page = os.path.join(keys, "page.html")
+        with open(page, "wb") as f:
+            f.write(b"<html><body>Wartungsarbeiten</body></html>\n")
+        cases = [
+            ("truncated program", good[: len(good) // 2]),
+            ("no program", b"<html><body>Wartungsarbeiten</body></html>\n"),
+            ("unsigned", program),
+            ("other key", signed_program(new_copy, 4, other_key(keys))),
+            ("other version", signed_program(new_copy, 5)),
+            ("cut trailer", good[:-20]),
+            ("flipped program byte", bytes(flipped)),
+            ("trailer on no program", signed_program(page, 4)),
+        ]
+    for case, served in cases:
+        run(case, served, artifacts, old_copy, int(port))
     print("ok")
 
 

@@ -7,6 +7,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 
 from x_session import check, fail, poll
@@ -168,8 +169,25 @@ def program_form(host_path):
 
 
 
-def signed_program(program, version):
-    """The bytes of the program file `program` as the update server offers them for
-    `version`."""
-    with open(program, "rb") as f:
-        return f.read()
+SIGN = os.path.join(os.environ.get("ZELVANTO_SOURCE_DIR", "."), "scripts", "sign-program")
+# The key pair the test copies were built with, made when the build folder was configured.
+TEST_KEY = os.path.join(os.environ.get("ZELVANTO_BUILD_DIR", "."), "test-keys", "update.key")
+
+
+def signed_program(program, version, key=TEST_KEY):
+    """The bytes of the file `program` followed by its signature trailer for `version`,
+    made by the signing script with `key` (the test copies' key unless given another),
+    as the update server offers them."""
+    with tempfile.TemporaryDirectory() as folder:
+        signed = os.path.join(folder, "signed")
+        subprocess.run([sys.executable, SIGN, "sign", "--key", key, "--version", str(version),
+                        program, signed], check=True)
+        with open(signed, "rb") as f:
+            return f.read()
+
+
+def other_key(folder):
+    """A key pair the test copies do not know; returns the secret key's path."""
+    secret = os.path.join(folder, "other.key")
+    subprocess.run([sys.executable, SIGN, "keygen", secret, secret + ".pub"], check=True)
+    return secret

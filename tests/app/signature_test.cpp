@@ -1,0 +1,91 @@
+// The signature trailer of program files, byte by byte: what IsSignedFor accepts.
+#include "app/signature.h"
+#include "built_in_for_tests.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+TEST(Signature, OnlyAnUntouchedTrailerForTheVersionAndKeyPasses) {
+    const TestKeyPair& key = BuiltInTestKey();
+    const std::string program = "\x7f" "ELF any bytes at all: the trailer does not look at them";
+    const std::string good = SignedForTests(program, 4);
+    auto changed = [&](std::size_t at) {
+        std::string bytes = good;
+        bytes[at] ^= 0x20;
+        return bytes;
+    };
+    const std::size_t trailer = program.size();
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::int64_t version;
+        std::string key;
+        bool passes;
+    } cases[] = {
+        {"untouched", good, 4, key.PublicHex(), true},
+        {"key in capitals", good, 4, [&] {
+             std::string hex = key.PublicHex();
+             for (char& c : hex) c = char(std::toupper(static_cast<unsigned char>(c)));
+             return hex;
+         }(), true},
+        {"negative version", SignedForTests(program, -7), -7, key.PublicHex(), true},
+        {"empty program", SignedForTests("", 4), 4, key.PublicHex(), true},
+        {"other version asked", good, 5, key.PublicHex(), false},
+        {"other key", good, 4, TestKeyPair::Make().PublicHex(), false},
+        {"no key", good, 4, "", false},
+        {"key one digit short", good, 4, key.PublicHex().substr(1), false},
+        {"key not hexadecimal", good, 4, "x" + key.PublicHex().substr(1), false},
+        {"unsigned", program, 4, key.PublicHex(), false},
+        {"trailer alone, cut", good.substr(trailer + 1), 4, key.PublicHex(), false},
+        {"last byte cut", good.substr(0, good.size() - 1), 4, key.PublicHex(), false},
+        {"byte appended", good + "x", 4, key.PublicHex(), false},
+        {"program byte changed", changed(3), 4, key.PublicHex(), false},
+        {"magic changed", changed(trailer), 4, key.PublicHex(), false},
+        {"version changed", changed(trailer + 8), 4, key.PublicHex(), false},
+        {"version's high byte changed", changed(trailer + 15), 4, key.PublicHex(), false},
+        {"signature changed", changed(trailer + 50), 4, key.PublicHex(), false},
+        {"length changed", changed(trailer + 80), 4, key.PublicHex(), false},
+        {"shorter than a trailer", good.substr(good.size() - 83), 4, key.PublicHex(), false},
+        {"empty file", "", 4, key.PublicHex(), false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.host("Zelvanto.exe"), c.bytes);
+        EXPECT_EQ(IsSignedFor(dir.program() + "\\Zelvanto.exe", c.version, c.key), c.passes);
+    }
+    EXPECT_FALSE(IsSignedFor(dir.program() + "\\missing.exe", 4, key.PublicHex()));
+    EXPECT_FALSE(IsSignedFor(dir.program(), 4, key.PublicHex()));
+}
+
+// The signing script and the check agree: a key pair and a file made by the script.
+TEST(Signature, TheSigningScriptsFilesPass) {
+    TempDir dir;
+    const char* source = std::getenv("ZELVANTO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string script = "'" + std::string(source) + "/scripts/sign-program' ";
+    const std::string at = "'" + dir.host() + "/";
+    WriteFile(dir.host("program"), "any program bytes");
+    ASSERT_EQ(testing_support::Run(script + "keygen " + at + "key' " + at + "key.pub'"), 0);
+    ASSERT_EQ(testing_support::Run(script + "sign --key " + at + "key' --version 12 " + at +
+                                   "program' " + at + "signed'"),
+              0);
+    std::string publicHex = testing_support::ReadFile(dir.host("key.pub"));
+    publicHex.resize(64);
+    EXPECT_TRUE(IsSignedFor(dir.program() + "\\signed", 12, publicHex));
+    EXPECT_FALSE(IsSignedFor(dir.program() + "\\signed", 11, publicHex));
+    // A signed file is not signed again.
+    EXPECT_NE(testing_support::Run(script + "sign --key " + at + "key' --version 12 " + at +
+                                   "signed' " + at + "twice' 2>/dev/null"),
+              0);
+}
+
+} // namespace
