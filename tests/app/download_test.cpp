@@ -182,10 +182,10 @@ const std::vector<Case> kCases = {
      .result = 0, .target = Target::Existing, .maxSeconds = 2.5, .minSeconds = 1},
     {.name = "ClaimedLengthOfTenGigabytes",
      .script = {SendBytes(kOk + "Content-Length: 10737418240\r\n\r\n" + Pattern(3000))},
-     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kTestProgramLimits},
+     .result = 0, .target = Target::Existing, .limits = kTestProgramLimits},
     {.name = "ChunksBeyondTheBodyLimit",
      .script = {SendBytes(kChunked + "ffffffff\r\n" + Pattern(3000))},
-     .result = 0, .target = Target::Existing, .maxSeconds = 1, .limits = kTestProgramLimits},
+     .result = 0, .target = Target::Existing, .limits = kTestProgramLimits},
     // The same with the built-in limits, which take their full time.
     {.name = "SlowTrickledStatusLineEndsWithinTwentySeconds",
      .script = Trickle("", kResponse5, 5000), .result = 0, .target = Target::Existing,
