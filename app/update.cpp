@@ -65,7 +65,8 @@ bool InstallFiles(const UpdateFiles& files, std::int64_t remoteVersion) {
     if (!win::MoveFileA(files.download.c_str(), files.versioned.c_str()))
         return Discard(files.download);
     bool copied = win::CopyFileA(files.versioned.c_str(), files.installed.c_str(), 0);
-    win::DeleteFileA(files.versioned.c_str());
+    // A program run from the appdata folder itself is installed under the versioned name.
+    if (files.versioned != files.installed) win::DeleteFileA(files.versioned.c_str());
     if (!copied) return false;
     if (!IsInstallable(files.installed, remoteVersion)) return Discard(files.installed);
     // Opening again closes the settings file held since the check, unchanged.

@@ -366,6 +366,20 @@ TEST_F(UpdateCheck, TrickledVersionTextEndsWithinItsLimit) {
     SetUpdateServerHostForTests(server.host());
 }
 
+// A copy running from the appdata folder: the versioned download is the installed copy.
+TEST_F(UpdateCheck, ProgramInTheAppDataFolderIsInstalledThere) {
+    StartFolder start;
+    WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
+    Offer("4");
+    EXPECT_EQ(chdir(start.dir.host().c_str()), 0);
+    auto result = update::CheckForUpdate(start.dir.program() + "\\appdata",
+                                         start.dir.program() + "\\appdata\\Zelvanto.exe");
+    CloseSettings();
+    EXPECT_EQ(result.outcome, Outcome::Installed);
+    EXPECT_EQ(FilesIn(start.dir.host("appdata")), std::vector<std::string>{"Zelvanto4.exe"});
+    EXPECT_EQ(ReadFile(start.dir.host("appdata/Zelvanto4.exe")), SignedProgram(4));
+}
+
 // A build without a public key cannot check a download, so it fetches none.
 TEST_F(UpdateCheck, BuildWithoutKeyInstallsNothing) {
     SetUpdatePublicKeyForTests("");
