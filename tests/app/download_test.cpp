@@ -8,16 +8,52 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using namespace testing_support;
 
 enum class Target { Absent, Existing, ReadOnly, MissingFolder };
-enum class Peer { Script, Refusing, SocketsStopped };
+enum class Peer { Script, Refusing, Unanswering, SocketsStopped };
+
+// A port on 127.0.0.1 whose queue of connections is full: the system drops further
+// connection requests, so a connection attempt neither succeeds nor fails until the
+// caller gives up.
+class FullQueuePort {
+  public:
+    FullQueuePort() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
+            listen(listener_, 0) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            std::abort();
+        port_ = ntohs(at.sin_port);
+        // One connection fills a queue of length 0; it is never accepted.
+        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connect(filler_, reinterpret_cast<sockaddr*>(&at), size) != 0) std::abort();
+    }
+    ~FullQueuePort() {
+        close(filler_);
+        close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+
+  private:
+    int listener_ = -1, filler_ = -1;
+    std::uint16_t port_ = 0;
+};
 
 struct Case {
     const char* name;
@@ -141,6 +177,9 @@ const std::vector<Case> kCases = {
      .url = "http://localhost:{port}/update/version.txt", .hostName = "localhost"},
     {.name = "ConnectionRefused", .script = {}, .result = 0, .target = Target::Existing,
      .connects = false, .peer = Peer::Refusing},
+    {.name = "ConnectionNeverMade", .script = {}, .result = 0, .target = Target::Existing,
+     .maxSeconds = 5, .minSeconds = 3, .connects = false, .peer = Peer::Unanswering,
+     .limits = kTestVersionTextLimits},
     {.name = "SocketsNotStarted", .script = {SendBytes(WithLength("5"))}, .result = 0,
      .connects = false, .peer = Peer::SocketsStopped},
 
@@ -282,7 +321,11 @@ TEST_P(DownloadTest, Fetch) {
     const Case& c = GetParam();
     ScriptServer server(c.script);
     RefusingPort refusing;
-    std::string port = std::to_string(c.peer == Peer::Refusing ? refusing.port() : server.port());
+    std::optional<FullQueuePort> unanswering;
+    if (c.peer == Peer::Unanswering) unanswering.emplace();
+    std::string port = std::to_string(c.peer == Peer::Refusing      ? refusing.port()
+                                      : c.peer == Peer::Unanswering ? unanswering->port()
+                                                                    : server.port());
 
     std::string name = c.target == Target::MissingFolder ? "missing\\target.bin" : "target.bin";
     std::string hostTarget = dir_.host(c.target == Target::MissingFolder ? "missing/target.bin"
