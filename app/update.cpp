@@ -60,10 +60,10 @@ bool InstallFiles(const UpdateFiles& files, std::int64_t remoteVersion) {
     if (UpdatePublicKey().empty()) return false; // nothing could ever pass the check
     if (!DownloadToFile(ProgramUrl(), files.download, ProgramDownloadLimits())) return false;
     if (!IsInstallable(files.download, remoteVersion)) return Discard(files.download);
-    // A file already at the versioned name is no download of this run: it stays, and
-    // this run installs nothing.
-    if (!win::MoveFileA(files.download.c_str(), files.versioned.c_str()))
-        return Discard(files.download);
+    // A file already at the versioned name (left by an attempt that was cut short, or
+    // planted) is no download of this run: the checked download replaces it, so that
+    // neither it is installed nor it blocks every later update.
+    if (!host::ReplaceFile(files.download, files.versioned)) return Discard(files.download);
     bool copied = win::CopyFileA(files.versioned.c_str(), files.installed.c_str(), 0);
     // A program run from the appdata folder itself is installed under the versioned name.
     if (files.versioned != files.installed) win::DeleteFileA(files.versioned.c_str());

@@ -287,7 +287,7 @@ TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
         Plant plant;
         Outcome outcome;
     } cases[] = {
-        {"stale versioned file in appdata", Plant::StaleVersioned, Outcome::Refused},
+        {"stale versioned file in appdata", Plant::StaleVersioned, Outcome::Installed},
         {"link at the install target", Plant::LinkAtTarget, Outcome::Installed},
         {"read-only file at the install target", Plant::ReadOnlyTarget, Outcome::Refused},
         {"FIFO as update.txt", Plant::FifoVersionText, Outcome::NoUpdate},
@@ -335,12 +335,7 @@ TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
             EXPECT_EQ(ReadFile(dir.host("program/Zelvanto4.exe")), "#!/bin/sh\n");
         }
         EXPECT_EQ(FilesIn(dir.host("program")), program_files);
-        if (c.plant == Plant::StaleVersioned) {
-            EXPECT_EQ(FilesIn(dir.host("appdata")), std::vector<std::string>{"Zelvanto4.exe"});
-            EXPECT_EQ(ReadFile(dir.host("appdata/Zelvanto4.exe")), "#!/bin/sh\n");
-        } else {
-            EXPECT_TRUE(FilesIn(dir.host("appdata")).empty());
-        }
+        EXPECT_TRUE(FilesIn(dir.host("appdata")).empty());
     }
 }
 

@@ -62,7 +62,7 @@ def plant_fifo(install, version):
 
 # (case, version text served or None, plant, whether the checked copy is installed)
 CASES = [
-    ("stale versioned file", b"4\r\n", plant_stale, False),
+    ("stale versioned file", b"4\r\n", plant_stale, True),
     ("quote in the version", b'4"x\r\n', plant_quote, False),
     ("overlong version", OVERLONG + b"\r\n", None, False),
     ("link at the install target", b"4\r\n", plant_link, True),
