@@ -23,6 +23,7 @@
 // (0x7075) with its UTF-8 form, in the local and the central header (what other tools
 // read, and the only form of a character cp850 lacks, such as the euro sign).
 #include "archive/archive.h"
+#include "archive/encrypted_entry.h"
 #include "archive/zip_crypto.h"
 #include "archive/zip_input.h"
 #include "archive/zip_output.h"
@@ -44,9 +45,6 @@ namespace {
 
 constexpr std::uint32_t kChunkSize = 102400;
 constexpr win::DWORD kPauseMs = 10;
-constexpr int kLevel = 9;
-constexpr int kWindowBits = 15;
-constexpr int kMemLevel = 8;
 
 // Every offset and size in the archive stays at or below this value.
 constexpr std::uint64_t kLargestOffset = 0xFFFFFFFEull;
@@ -140,9 +138,9 @@ std::string UnicodePathField(const std::string& localName, const std::string& st
         return std::string();
     std::string utf8 = text::Cp1252ToUtf8(localName);
     std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    auto crc = static_cast<std::uint32_t>(
-        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(storedName.data()),
-              static_cast<uInt>(storedName.size())));
+    auto crc = static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0),
+                                                reinterpret_cast<const Bytef*>(storedName.data()),
+                                                static_cast<uInt>(storedName.size())));
     std::size_t dataSize = 1 + 4 + utf8.size();
     std::string field;
     auto put = [&field](std::uint32_t value, int bytes) {
@@ -208,84 +206,6 @@ int CrcPass(const std::string& path, std::uint32_t& crc) {
     crc = static_cast<std::uint32_t>(sum);
     return ARCHIVE_OK;
 }
-
-// One encrypted entry: raw deflate, then the traditional cipher, then minizip's raw
-// entry interface. The 12-byte header goes out when the entry is opened, so an entry
-// that gets no data is still complete.
-class EncryptedEntry {
-  public:
-    explicit EncryptedEntry(const std::string& password) : crypto_(password) {}
-    ~EncryptedEntry() {
-        if (deflating_) deflateEnd(&stream_);
-    }
-    EncryptedEntry(const EncryptedEntry&) = delete;
-    EncryptedEntry& operator=(const EncryptedEntry&) = delete;
-
-    // Opens the entry; nothing is written when this fails.
-    int Open(zipFile zip, const char* name, const zip_fileinfo& info, const std::string& extra,
-             std::uint32_t headerCrc) {
-        int err =
-            deflateInit2(&stream_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
-        if (err != Z_OK) return err;
-        deflating_ = true;
-        const uInt extraSize = static_cast<uInt>(extra.size());
-        const void* extraBytes = extra.empty() ? nullptr : extra.data();
-        err = zipOpenNewFileInZip4(zip, name, &info, extraBytes, extraSize, extraBytes, extraSize,
-                                   nullptr, Z_DEFLATED, kLevel, 1, kWindowBits, kMemLevel,
-                                   Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1);
-        if (err != ZIP_OK) return err;
-        zip_ = zip; // from here on the entry must be closed, whatever follows
-        unsigned char header[ZipCrypto::kHeaderSize];
-        crypto_.MakeHeader(headerCrc, header);
-        return zipWriteInFileInZip(zip_, header, sizeof header);
-    }
-
-    int Write(const unsigned char* data, std::uint32_t size) {
-        crc_ = crc32(crc_, data, size);
-        written_ += size;
-        stream_.next_in = const_cast<Bytef*>(data);
-        stream_.avail_in = size;
-        return Deflate(Z_NO_FLUSH);
-    }
-
-    // Ends the deflate stream and closes the entry with the CRC and size of the bytes
-    // actually written. Returns the first failure of the final writes.
-    int Close() {
-        int err = Deflate(Z_FINISH);
-        int closeErr = zipCloseFileInZipRaw(zip_, static_cast<uLong>(written_), crc_);
-        return err != ZIP_OK ? err : closeErr;
-    }
-
-    bool IsOpen() const { return zip_ != nullptr; }
-    std::uint32_t Crc() const { return static_cast<std::uint32_t>(crc_); }
-
-  private:
-    int Deflate(int flush) {
-        unsigned char out[16384];
-        for (;;) {
-            stream_.next_out = out;
-            stream_.avail_out = sizeof out;
-            int z = deflate(&stream_, flush);
-            if (z == Z_STREAM_ERROR) return z;
-            auto produced = static_cast<unsigned>(sizeof out - stream_.avail_out);
-            if (produced > 0) {
-                crypto_.Encrypt(out, produced);
-                int err = zipWriteInFileInZip(zip_, out, produced);
-                if (err != ZIP_OK) return err;
-            }
-            if (flush == Z_FINISH ? z == Z_STREAM_END
-                                  : stream_.avail_in == 0 && stream_.avail_out != 0)
-                return ZIP_OK;
-        }
-    }
-
-    ZipCrypto crypto_;
-    z_stream stream_{};
-    bool deflating_ = false;
-    zipFile zip_ = nullptr;
-    uLong crc_ = crc32(0L, Z_NULL, 0);
-    std::uint64_t written_ = 0;
-};
 
 // The copy loop shared by both kinds of entry. `write` hands one chunk to the entry.
 // Stops at the first failed write, at an answer of exactly 1, or when the budget is

@@ -14,8 +14,8 @@ struct ZipOutput {
     static constexpr std::uint32_t kBufferSize = 65536;
 
     win::HANDLE file = win::INVALID_HANDLE_VALUE;
-    std::uint64_t position = 0;  // minizip's position
-    std::uint64_t size = 0;      // the file's size, with what is still in the buffer
+    std::uint64_t position = 0;     // minizip's position
+    std::uint64_t size = 0;         // the file's size, with what is still in the buffer
     std::uint64_t lastWriteEnd = 0; // where minizip's latest write ended
     std::uint64_t bufferStart = 0;
     std::uint32_t bufferLength = 0;

@@ -183,7 +183,7 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/, DWOR
     // then refused with everything else that is not a regular file.
     int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return INVALID_HANDLE_VALUE;
-    struct stat opened{};
+    struct stat opened {};
     if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);

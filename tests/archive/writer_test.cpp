@@ -19,9 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <random>
 #include <set>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -763,7 +763,9 @@ TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
 TEST_F(Writer, AFullDiskIsReportedAndTheOldArchiveKeepsItsBytes) {
     const std::vector<std::string> files = {Make("text.txt", TextBytes(250000)),
                                             Make("zufall.bin", RandomBytes(150000)),
-                                            Make("Stra\xC3\x9F" "e.txt", TextBytes(700, 5))};
+                                            Make("Stra\xC3\x9F"
+                                                 "e.txt",
+                                                 TextBytes(700, 5))};
     const std::string target = Pack("alt.zip", {Make("alt.txt", "alter Inhalt")}, "");
     const std::string oldBytes = ts::ReadFile(target);
     const std::set<std::string> listing = FolderListing(dir.host());
@@ -772,8 +774,8 @@ TEST_F(Writer, AFullDiskIsReportedAndTheOldArchiveKeepsItsBytes) {
         const std::string probe = Pack("probe.zip", files, password);
         const rlim_t full = fs::file_size(probe);
         fs::remove(probe);
-        const rlim_t limits[] = {0,           30,       4096,     102400,   full / 2,
-                                 full - 200,  full - 23, full - 22, full - 1, full};
+        const rlim_t limits[] = {0,          30,        4096,      102400,   full / 2,
+                                 full - 200, full - 23, full - 22, full - 1, full};
         for (rlim_t limit : limits) {
             SCOPED_TRACE("limit " + std::to_string(limit) + " of " + std::to_string(full) +
                          ", password '" + password + "'");
@@ -956,7 +958,12 @@ struct NameCase {
 
 const NameCase kNameCases[] = {
     {"Bericht \xE4.txt", "Bericht \xC3\xA4.txt", "Bericht \x84.txt"},
-    {"Stra\xDF" "e.txt", "Stra\xC3\x9F" "e.txt", "Stra\xE1" "e.txt"},
+    {"Stra\xDF"
+     "e.txt",
+     "Stra\xC3\x9F"
+     "e.txt",
+     "Stra\xE1"
+     "e.txt"},
     {"Preis \x80.txt", "Preis \xE2\x82\xAC.txt", "Preis E.txt"}, // cp850 has no euro sign
 };
 
@@ -1021,13 +1028,11 @@ TEST_F(Writer, NonAsciiNamesComeOutExactlyFromEveryPeer) {
         const Peer peers[] = {
             {"unzip", "unzip -q" + (pw.empty() ? "" : " -P " + pw) + " " + Quote(archive) + " -d"},
             {"7zz", "7zz x -y" + (pw.empty() ? "" : " -p" + pw) + " " + Quote(archive) + " -o"},
-            {"bsdtar",
-             "bsdtar -x" + (pw.empty() ? "" : " --passphrase " + pw) + " -f " + Quote(archive) +
-                 " -C"},
-            {"python",
-             "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-             "z.setpassword(sys.argv[2].encode() or None); z.extractall(sys.argv[3])' " +
-                 Quote(archive) + " '" + pw + "'"},
+            {"bsdtar", "bsdtar -x" + (pw.empty() ? "" : " --passphrase " + pw) + " -f " +
+                           Quote(archive) + " -C"},
+            {"python", "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                       "z.setpassword(sys.argv[2].encode() or None); z.extractall(sys.argv[3])' " +
+                           Quote(archive) + " '" + pw + "'"},
         };
         for (const Peer& peer : peers) {
             SCOPED_TRACE(peer.label);

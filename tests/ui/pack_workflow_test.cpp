@@ -1,8 +1,8 @@
 // The pack workflow driven as a user would: file choices, the output choice with its
 // ".zip" rule, the format checks, "Packen" with the real engine, and the progress display.
+#include "support/file_limit.h"
 #include "ui/pack.h"
 #include "ui/texts.h"
-#include "support/file_limit.h"
 #include "workflow_fixture.h"
 
 #include <random>
