@@ -754,6 +754,32 @@ TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
                          Quote(archive)));
 }
 
+// The archive file is written through one 64 KiB buffer and files are read in chunks of
+// 102400 bytes: sizes around both come back whole, through every peer.
+TEST_F(Writer, SizesAroundEveryBufferComeBackWhole) {
+    const std::size_t sizes[] = {65535, 65536, 65537, 102399, 102400, 102401, 131072, 204801};
+    std::vector<std::string> files;
+    for (std::size_t size : sizes)
+        files.push_back(
+            Make("s" + std::to_string(size) + ".bin", RandomBytes(size, unsigned(size))));
+    for (const char* password : {"", "geheim"}) {
+        SCOPED_TRACE(password);
+        std::vector<int> results;
+        std::string archive = Pack(*password ? "b-pw.zip" : "b.zip", files, password, &results);
+        EXPECT_EQ(results, std::vector<int>(files.size(), 0));
+        EXPECT_EQ(ArchiveLastCloseResult(), 0);
+        zr::Archive a = zr::Read(archive);
+        ASSERT_TRUE(a.ok) << a.error;
+        ASSERT_EQ(a.entries.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            bool ok = false;
+            EXPECT_EQ(zr::Content(a.entries[i], password, ok), ts::ReadFile(files[i])) << sizes[i];
+            EXPECT_TRUE(ok);
+        }
+        ExpectPeersAccept(archive, password, files);
+    }
+}
+
 // --- Faults ----------------------------------------------------------------------------------
 
 // A disk that fills up part-way: whatever write fails (entry data, closing an entry, the
@@ -812,6 +838,18 @@ TEST_F(Writer, AFullDiskIsReportedAndTheOldArchiveKeepsItsBytes) {
     }
     ArchiveSetPassword("");
     EXPECT_EQ(0, ts::Run("unzip -tq " + Quote(target) + " >/dev/null 2>&1"));
+
+    // Appending writes into the file itself, which then cannot stay as it was; the
+    // failure is still reported.
+    for (int mode : {APPEND_STATUS_CREATEAFTER, APPEND_STATUS_ADDINZIP}) {
+        SCOPED_TRACE(mode);
+        ts::FileSizeLimit disk(fs::file_size(target) + 1000);
+        ASSERT_NE(0, ArchiveCreate(Program(target), mode));
+        EXPECT_LT(ArchiveAddFile(Program(files[0]), 0), 0);
+        EXPECT_LT(ArchiveAddFile(Program(files[2]), 0), 0);
+        ArchiveClose();
+        EXPECT_LT(ArchiveLastCloseResult(), 0);
+    }
 }
 
 // The process packing over an existing archive is killed part-way (during the first
