@@ -180,12 +180,12 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/, DWOR
     }
 
     // Opening a FIFO waits for its other end; without waiting it opens (or fails), and is
-    // then refused with everything else that is not a regular file.
+    // then refused with everything else that is not a regular file. On a regular file
+    // O_NONBLOCK has no effect, so it stays.
     int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return INVALID_HANDLE_VALUE;
     struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
@@ -382,12 +382,12 @@ struct ReadHandle {
 
 FileId OpenFileRead(const std::string& path) {
     if (path.empty()) return 0;
-    // Only a regular file is read; opening never waits for the other end of a FIFO.
+    // Only a regular file is read; opening never waits for the other end of a FIFO (and
+    // O_NONBLOCK has no effect on a regular file).
     int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return 0;
     }
