@@ -27,7 +27,12 @@ int EncryptedEntry::Write(const unsigned char* data, std::uint32_t size) {
     written_ += size;
     stream_.next_in = const_cast<Bytef*>(data);
     stream_.avail_in = size;
-    return Deflate(Z_NO_FLUSH);
+    int err = Deflate(Z_NO_FLUSH);
+    // After a failed write deflate may not have taken all of `data`; the rest is dropped
+    // with the entry, and the stream must not point into the caller's buffer afterwards.
+    stream_.next_in = nullptr;
+    stream_.avail_in = 0;
+    return err;
 }
 
 int EncryptedEntry::Close() {
