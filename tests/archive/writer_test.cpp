@@ -561,6 +561,20 @@ TEST_F(Writer, ANewArchiveReplacesAnExistingFileOnlyWhenClosed) {
     EXPECT_FALSE(fs::is_symlink(dir.host("link.zip")));
     EXPECT_TRUE(zr::Read(dir.host("link.zip")).ok);
 
+    // A target that turned read-only meanwhile cannot be replaced: the close reports it,
+    // and the complete new archive is dropped rather than put anywhere else.
+    ASSERT_NE(0, ArchiveCreate(Program(old), APPEND_STATUS_CREATE));
+    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
+    const std::string placedBytes = ts::ReadFile(old);
+    chmod(old.c_str(), 0444);
+    ArchiveClose();
+    EXPECT_EQ(ArchiveLastCloseResult(), ARCHIVE_FAILED);
+    EXPECT_EQ(ts::ReadFile(old), placedBytes);
+    chmod(old.c_str(), 0644);
+    fs::remove(dir.host("link.zip"));
+    fs::remove(other);
+    EXPECT_EQ(FolderListing(dir.host()), (std::set<std::string>{"a.txt", "alt.zip"}));
+
     // What can never take the target's name is refused at once.
     fs::create_directories(dir.host("Ordner.zip"));
     EXPECT_EQ(ArchiveCreate(Program(dir.host("Ordner.zip")), APPEND_STATUS_CREATE), 0);
