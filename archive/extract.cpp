@@ -42,7 +42,8 @@ constexpr std::uint32_t kUnixTypeMask = 0170000;
 constexpr std::uint32_t kUnixLink = 0120000;
 constexpr std::uint32_t kUnixPlainFile = 0100644;
 
-ArchiveExtractReport g_report;
+// Kept in the engine's state, so that resetting the state resets it too.
+ArchiveExtractReport& g_report = Archive().extractReport;
 
 void Report(ProgressCallback callback, const std::string& name, long double percent) {
     if (callback) callback(name, static_cast<float>(percent));

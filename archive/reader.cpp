@@ -87,18 +87,15 @@ int ReadEntryInfo(void* unz, char (&nameBuffer)[kNameBufferSize], ArchiveEntryIn
 
 std::intptr_t ArchiveOpenRead(const std::string& path) {
     ArchiveState& s = Archive();
-    if (s.reader) {
-        unzClose(static_cast<unzFile>(s.reader));
-        s.reader = nullptr;
-    }
-    s.reader = OpenArchiveForReading(path);
-    return reinterpret_cast<std::intptr_t>(s.reader);
+    s.reader.reset();
+    if (unzFile zip = OpenArchiveForReading(path)) s.reader.reset(new ArchiveReader{zip});
+    return reinterpret_cast<std::intptr_t>(s.reader.get());
 }
 
 int ArchiveFirstEntry() {
     ArchiveState& s = Archive();
     if (!s.reader) return ARCHIVE_FAILED;
-    return unzGoToFirstFile(static_cast<unzFile>(s.reader));
+    return unzGoToFirstFile(s.reader->zip);
 }
 
 int ArchiveGetEntryInfo(ArchiveEntryInfo& info) {
@@ -106,5 +103,5 @@ int ArchiveGetEntryInfo(ArchiveEntryInfo& info) {
     if (!s.reader) return ARCHIVE_FAILED;
     char nameBuffer[kNameBufferSize];
     EntryDetails details;
-    return ReadEntryInfo(s.reader, nameBuffer, info, details);
+    return ReadEntryInfo(s.reader->zip, nameBuffer, info, details);
 }

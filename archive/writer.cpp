@@ -11,11 +11,25 @@
 // the archive can have grown and refuses a file before anything is written when the
 // worst case would not fit; the copy never writes past what was accounted for, so a file
 // that grows while it is copied cannot push the archive past the limits either.
+//
+// Files are replaced, never overwritten: a new archive (appendMode 0) is written to a
+// pending file beside its target and takes the target's name only once its central
+// directory is written; a file of that name stays untouched until then. Every write into
+// the archive is checked: once one fails the archive is lost, takes nothing more and never
+// replaces its target, and the add or close during which it failed says so.
+//
+// Names: entries carry cp850 names with the UTF-8 flag clear (what Windows tools read);
+// a name that is not plain ASCII also carries the Info-ZIP Unicode Path extra field
+// (0x7075) with its UTF-8 form, in the local and the central header (what other tools
+// read, and the only form of a character cp850 lacks, such as the euro sign).
 #include "archive/archive.h"
+#include "archive/encrypted_entry.h"
 #include "archive/zip_crypto.h"
+#include "archive/zip_input.h"
+#include "archive/zip_output.h"
 
+#include "platform/folders.h"
 #include "platform/host.h"
-#include "platform/random_access.h"
 #include "platform/text.h"
 #include "platform/win.h"
 
@@ -31,9 +45,6 @@ namespace {
 
 constexpr std::uint32_t kChunkSize = 102400;
 constexpr win::DWORD kPauseMs = 10;
-constexpr int kLevel = 9;
-constexpr int kWindowBits = 15;
-constexpr int kMemLevel = 8;
 
 // Every offset and size in the archive stays at or below this value.
 constexpr std::uint64_t kLargestOffset = 0xFFFFFFFEull;
@@ -43,10 +54,6 @@ constexpr std::uint64_t kLocalHeaderSize = 30;
 constexpr std::uint64_t kCentralRecordSize = 46;
 constexpr std::uint64_t kEndRecordSize = 22;
 
-zipFile Writer() {
-    return static_cast<zipFile>(Archive().writer);
-}
-
 // The worst-case extent of the archive open for writing. `end` is where the next local
 // header can start at the latest, `central` the size of the central records so far;
 // both are upper bounds, never underestimates.
@@ -55,11 +62,21 @@ struct Account {
     std::uint64_t central = 0;
     std::uint32_t entries = 0;
 };
-Account account;
 
-// The archive open for writing, as ArchiveCreate got it.
-std::string openPath;
-int openMode = APPEND_STATUS_CREATE;
+} // namespace
+
+// The archive open for writing and what the writer keeps about it.
+struct ArchiveWriter {
+    zipFile zip = nullptr;
+    ZipOutput out;
+    host::PendingFile pending; // appendMode 0: the new archive until it takes its name
+    std::string path;          // as ArchiveCreate got it
+    int mode = APPEND_STATUS_CREATE;
+    Account account;
+    int failure = ARCHIVE_OK; // the first write into the archive that failed
+};
+
+namespace {
 
 // Upper bound of the deflate output for `size` input bytes (zlib's bound for a zlib
 // stream, which a raw stream of the same data never exceeds).
@@ -67,10 +84,12 @@ std::uint64_t DeflateBound(std::uint64_t size) {
     return compressBound(static_cast<uLong>(size));
 }
 
-// The most uncompressed bytes an entry named with `nameLength` bytes may hold so that
-// the finished archive, with its central directory and the longest comment, stays
-// within the limits; 0 with `fits` false when not even an empty entry fits.
-std::uint64_t EntryBudget(std::uint64_t nameLength, bool encrypted, bool& fits) {
+// The most uncompressed bytes an entry may hold so that the finished archive, with its
+// central directory and the longest comment, stays within the limits; 0 with `fits`
+// false when not even an empty entry fits. `nameLength` counts the name and the extra
+// field, which both headers carry.
+std::uint64_t EntryBudget(const Account& account, std::uint64_t nameLength, bool encrypted,
+                          bool& fits) {
     std::uint64_t fixed = account.end + kLocalHeaderSize + nameLength +
                           (encrypted ? ZipCrypto::kHeaderSize : 0) + account.central +
                           kCentralRecordSize + nameLength + kEndRecordSize + kLongestComment;
@@ -83,7 +102,8 @@ std::uint64_t EntryBudget(std::uint64_t nameLength, bool encrypted, bool& fits) 
     return budget;
 }
 
-void AccountForEntry(std::uint64_t nameLength, bool encrypted, std::uint64_t written) {
+void AccountForEntry(Account& account, std::uint64_t nameLength, bool encrypted,
+                     std::uint64_t written) {
     account.end += kLocalHeaderSize + nameLength + DeflateBound(written) +
                    (encrypted ? ZipCrypto::kHeaderSize : 0);
     account.central += kCentralRecordSize + nameLength;
@@ -93,19 +113,45 @@ void AccountForEntry(std::uint64_t nameLength, bool encrypted, std::uint64_t wri
 // Starts the account for an archive just opened: new entries go after every byte the
 // file already has (with ADDINZIP they actually start where the old central directory
 // began, and the old central records come back at the end; the file's size bounds both).
-void StartAccount(const std::string& hostPath, const std::string& path, int appendMode) {
+// The old archive is read the reader's way, which also opens one with no entries.
+void StartAccount(ArchiveWriter& w) {
+    Account& account = w.account;
     account = Account{};
-    if (appendMode == APPEND_STATUS_CREATE) return;
-    std::int64_t size = host::FileSize(path);
-    account.end = size > 0 ? static_cast<std::uint64_t>(size) : 0;
-    if (appendMode != APPEND_STATUS_ADDINZIP) return;
-    unzFile old = unzOpen(hostPath.c_str());
+    if (w.mode == APPEND_STATUS_CREATE) return;
+    account.end = w.out.size;
+    if (w.mode != APPEND_STATUS_ADDINZIP) return;
+    unzFile old = OpenArchiveForReading(w.path);
     unz_global_info info{};
     if (old && unzGetGlobalInfo(old, &info) == UNZ_OK)
         account.entries = static_cast<std::uint32_t>(std::min<uLong>(info.number_entry, 0xFFFF));
     else
         account.entries = 0xFFFF; // unknown: add nothing rather than risk the count
     if (old) unzClose(old);
+}
+
+// The Info-ZIP Unicode Path extra field for an entry whose name (`localName`, cp1252) is
+// not plain ASCII: id 0x7075, its size, version 1, the CRC-32 of the name as stored, then
+// the name in UTF-8 with "/" separators. Empty for a plain ASCII name.
+std::string UnicodePathField(const std::string& localName, const std::string& storedName) {
+    if (std::all_of(localName.begin(), localName.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string();
+    std::string utf8 = text::Cp1252ToUtf8(localName);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    auto crc = static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0),
+                                                reinterpret_cast<const Bytef*>(storedName.data()),
+                                                static_cast<uInt>(storedName.size())));
+    std::size_t dataSize = 1 + 4 + utf8.size();
+    std::string field;
+    auto put = [&field](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            field += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0x7075, 2);
+    put(static_cast<std::uint32_t>(dataSize), 2);
+    put(1, 1);
+    put(crc, 4);
+    return field + utf8;
 }
 
 // The local last-write time of a file, for minizip's entry information.
@@ -161,81 +207,6 @@ int CrcPass(const std::string& path, std::uint32_t& crc) {
     return ARCHIVE_OK;
 }
 
-// One encrypted entry: raw deflate, then the traditional cipher, then minizip's raw
-// entry interface. The 12-byte header goes out when the entry is opened, so an entry
-// that gets no data is still complete.
-class EncryptedEntry {
-  public:
-    explicit EncryptedEntry(const std::string& password) : crypto_(password) {}
-    ~EncryptedEntry() {
-        if (deflating_) deflateEnd(&stream_);
-    }
-    EncryptedEntry(const EncryptedEntry&) = delete;
-    EncryptedEntry& operator=(const EncryptedEntry&) = delete;
-
-    // Opens the entry; nothing is written when this fails.
-    int Open(zipFile zip, const char* name, const zip_fileinfo& info, std::uint32_t headerCrc) {
-        int err =
-            deflateInit2(&stream_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
-        if (err != Z_OK) return err;
-        deflating_ = true;
-        err = zipOpenNewFileInZip4(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                   kLevel, 1, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY, nullptr,
-                                   0, 0, 1);
-        if (err != ZIP_OK) return err;
-        zip_ = zip; // from here on the entry must be closed, whatever follows
-        unsigned char header[ZipCrypto::kHeaderSize];
-        crypto_.MakeHeader(headerCrc, header);
-        return zipWriteInFileInZip(zip_, header, sizeof header);
-    }
-
-    int Write(const unsigned char* data, std::uint32_t size) {
-        crc_ = crc32(crc_, data, size);
-        written_ += size;
-        stream_.next_in = const_cast<Bytef*>(data);
-        stream_.avail_in = size;
-        return Deflate(Z_NO_FLUSH);
-    }
-
-    // Ends the deflate stream and closes the entry with the CRC and size of the bytes
-    // actually written. Returns the first failure of the final writes.
-    int Close() {
-        int err = Deflate(Z_FINISH);
-        int closeErr = zipCloseFileInZipRaw(zip_, static_cast<uLong>(written_), crc_);
-        return err != ZIP_OK ? err : closeErr;
-    }
-
-    bool IsOpen() const { return zip_ != nullptr; }
-    std::uint32_t Crc() const { return static_cast<std::uint32_t>(crc_); }
-
-  private:
-    int Deflate(int flush) {
-        unsigned char out[16384];
-        for (;;) {
-            stream_.next_out = out;
-            stream_.avail_out = sizeof out;
-            int z = deflate(&stream_, flush);
-            if (z == Z_STREAM_ERROR) return z;
-            auto produced = static_cast<unsigned>(sizeof out - stream_.avail_out);
-            if (produced > 0) {
-                crypto_.Encrypt(out, produced);
-                int err = zipWriteInFileInZip(zip_, out, produced);
-                if (err != ZIP_OK) return err;
-            }
-            if (flush == Z_FINISH ? z == Z_STREAM_END
-                                  : stream_.avail_in == 0 && stream_.avail_out != 0)
-                return ZIP_OK;
-        }
-    }
-
-    ZipCrypto crypto_;
-    z_stream stream_{};
-    bool deflating_ = false;
-    zipFile zip_ = nullptr;
-    uLong crc_ = crc32(0L, Z_NULL, 0);
-    std::uint64_t written_ = 0;
-};
-
 // The copy loop shared by both kinds of entry. `write` hands one chunk to the entry.
 // Stops at the first failed write, at an answer of exactly 1, or when the budget is
 // used up (the file grew past what the archive can take); returns the result of the copy.
@@ -285,69 +256,99 @@ int CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
     return result;
 }
 
-std::uint16_t Le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t Le32(const unsigned char* p) {
-    return Le16(p) | std::uint32_t(Le16(p + 2)) << 16;
+// Finishes the archive: its central directory and end record, then, for a new archive,
+// its target's name. Returns 0, or the first failure; a failed new archive is discarded
+// and its target keeps what it had.
+int Finish(ArchiveWriter& w, const char* comment) {
+    int result = zipClose(w.zip, comment);
+    w.zip = nullptr;
+    if (w.failure != ARCHIVE_OK) result = w.failure;
+    if (result == ZIP_OK && w.out.failed) result = ZIP_ERRNO;
+    // minizip rewrites an ADDINZIP archive in place and never shortens the file, so what
+    // followed the old end record (a longer old comment) is cut off behind the new one.
+    if (result == ZIP_OK && w.out.lastWriteEnd < w.out.size &&
+        !(win::SetFilePointerEx(w.out.file, std::int64_t(w.out.lastWriteEnd), nullptr,
+                                win::FILE_BEGIN) &&
+          win::SetEndOfFile(w.out.file)))
+        result = ZIP_ERRNO;
+    // On the device before the name moves over: a crash then leaves the old file or the
+    // whole new one.
+    if (result == ZIP_OK && !win::FlushFileBuffers(w.out.file)) result = ZIP_ERRNO;
+    if (w.mode == APPEND_STATUS_CREATE) {
+        if (result == ZIP_OK) {
+            if (!host::PlacePendingFile(w.pending, w.path)) result = ARCHIVE_FAILED;
+        } else {
+            host::DiscardPendingFile(w.pending);
+        }
+    } else if (!win::CloseHandle(w.out.file) && result == ZIP_OK) {
+        result = ZIP_ERRNO;
+    }
+    w.out.file = win::INVALID_HANDLE_VALUE;
+    return result;
 }
 
-// minizip rewrites an ADDINZIP archive in place and never shortens the file, so a new
-// comment shorter than the old one would leave the old comment's tail behind the end
-// record, which strict readers refuse. This finds the end record minizip just wrote (its
-// comment is `comment`, its central directory ends right before it) and cuts the file
-// there.
-void CutStaleTail(const std::string& path, const std::string& comment) {
-    std::int64_t size = host::FileSize(path);
-    std::uint64_t window = std::min<std::uint64_t>(
-        size < 0 ? 0 : size, 2 * (kEndRecordSize + kLongestComment) + comment.size());
-    if (window < kEndRecordSize + comment.size()) return;
-    std::int64_t start = size - static_cast<std::int64_t>(window);
-    std::unique_ptr<unsigned char[]> tail(new (std::nothrow) unsigned char[window]);
-    if (!tail) return;
-    host::RandomFile file = host::OpenRandomFile(path);
-    if (!file) return;
-    std::int64_t read = host::ReadAt(file, std::uint64_t(start), tail.get(), std::uint32_t(window));
-    host::CloseRandomFile(file);
-    if (read != std::int64_t(window)) return;
-    const auto* text = reinterpret_cast<const unsigned char*>(comment.data());
-    for (std::uint64_t i = 0; i + kEndRecordSize + comment.size() <= window; ++i) {
-        const unsigned char* p = tail.get() + i;
-        std::uint64_t at = std::uint64_t(start) + i;
-        if (Le32(p) == 0x06054b50 && Le16(p + 20) == comment.size() &&
-            std::uint64_t(Le32(p + 16)) + Le32(p + 12) == at &&
-            std::equal(text, text + comment.size(), p + kEndRecordSize)) {
-            std::int64_t end = static_cast<std::int64_t>(at + kEndRecordSize + comment.size());
-            if (end < size) host::TruncateFile(path, end);
-            return;
-        }
-    }
+// After minizip's part of an add: a write that failed (now or still in the buffer), or an
+// entry that could not be closed, loses the archive.
+int Settle(ArchiveWriter& w, int result, int closeResult) {
+    bool written = FlushZipOutput(w.out);
+    if (written && closeResult == ZIP_OK) return result;
+    w.failure = closeResult != ZIP_OK ? closeResult : ZIP_ERRNO;
+    return w.failure;
 }
 
 } // namespace
 
+void ArchiveWriterEnd::operator()(ArchiveWriter* w) const {
+    if (!w) return;
+    if (w->zip) {
+        // Only to free minizip's state: nothing more reaches the file.
+        w->out.discarding = true;
+        zipClose(w->zip, nullptr);
+    }
+    if (w->mode == APPEND_STATUS_CREATE)
+        host::DiscardPendingFile(w->pending);
+    else if (w->out.file != win::INVALID_HANDLE_VALUE)
+        win::CloseHandle(w->out.file);
+    delete w;
+}
+
 std::intptr_t ArchiveCreate(const std::string& path, int appendMode) {
     ArchiveState& s = Archive();
     if (s.writer) {
-        zipClose(Writer(), nullptr);
-        s.writer = nullptr;
+        s.lastCloseResult = Finish(*s.writer, nullptr);
+        s.writer.reset();
     }
-    // minizip opens the file with C stdio, which would let root overwrite a read-only
-    // file; the program's files refuse that everywhere else, so here too.
-    win::DWORD attributes = win::GetFileAttributesA(path.c_str());
-    if (attributes != win::INVALID_FILE_ATTRIBUTES && (attributes & win::FILE_ATTRIBUTE_READONLY))
+    ArchiveWriterHandle w(new ArchiveWriter);
+    w->path = path;
+    w->mode = appendMode;
+    if (appendMode == APPEND_STATUS_CREATE) {
+        // A target that could never be replaced is refused before anything is written.
+        host::TargetKind target = host::InspectTarget(path);
+        if (path.empty() || path.back() == '\\' || target == host::TargetKind::ReadOnlyFile ||
+            target == host::TargetKind::Other || !host::CreatePendingFile(path, w->pending))
+            return 0;
+        w->out.file = w->pending.handle;
+    } else if (appendMode == APPEND_STATUS_CREATEAFTER || appendMode == APPEND_STATUS_ADDINZIP) {
+        // Written in place; a read-only file refuses to be opened for writing.
+        w->out.file =
+            win::CreateFileA(path.c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
+                             win::FILE_SHARE_READ, win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL);
+        if (w->out.file == win::INVALID_HANDLE_VALUE) return 0;
+    } else {
         return 0;
-    std::string hostPath = text::ToHostPath(path);
-    s.writer = zipOpen(hostPath.c_str(), appendMode);
-    if (s.writer) StartAccount(hostPath, path, appendMode);
-    openPath = path;
-    openMode = appendMode;
-    return reinterpret_cast<std::intptr_t>(s.writer);
+    }
+    w->zip = OpenZipOutput(w->out, appendMode);
+    if (!w->zip) return 0;
+    StartAccount(*w);
+    s.writer = std::move(w);
+    return reinterpret_cast<std::intptr_t>(s.writer.get());
 }
 
 int ArchiveAddFile(const std::string& path, int keepPath) {
     ArchiveState& s = Archive();
     if (!s.writer) return ARCHIVE_FAILED;
+    ArchiveWriter& w = *s.writer;
+    if (w.failure != ARCHIVE_OK) return w.failure; // the archive is lost already
 
     zip_fileinfo info{};
     if (!LocalWriteTime(path, info.tmz_date)) return ARCHIVE_FAILED;
@@ -355,15 +356,19 @@ int ArchiveAddFile(const std::string& path, int keepPath) {
     info.internal_fa = 0;
     info.external_fa = win::GetFileAttributesA(path.c_str());
 
-    std::string name = keepPath ? path : FilePart(path);
+    const std::string localName = keepPath ? path : FilePart(path);
+    std::string name = localName;
     EncodeEntryName(name);
+    const std::string extra = UnicodePathField(localName, name);
     const bool encrypted = s.passwordSet == 1;
 
     // Refuse what the archive cannot hold before anything is written.
     bool fits = false;
-    std::uint64_t budget = EntryBudget(name.size(), encrypted, fits);
+    const std::uint64_t headerTail = name.size() + extra.size();
+    std::uint64_t budget = EntryBudget(w.account, headerTail, encrypted, fits);
     std::int64_t sizeNow = host::FileSize(path);
-    if (!fits || name.size() > 0xFFFF || account.entries >= kMostEntries || sizeNow < 0 ||
+    if (!fits || name.size() > 0xFFFF || extra.size() > 0xFFFF ||
+        w.account.entries >= kMostEntries || sizeNow < 0 ||
         static_cast<std::uint64_t>(sizeNow) > budget)
         return ARCHIVE_FAILED;
 
@@ -374,18 +379,21 @@ int ArchiveAddFile(const std::string& path, int keepPath) {
         result = CrcPass(path, headerCrc);
         if (result != ARCHIVE_OK) return result;
         entry = std::make_unique<EncryptedEntry>(s.password);
-        result = entry->Open(Writer(), name.c_str(), info, headerCrc);
+        result = entry->Open(w.zip, name.c_str(), info, extra, headerCrc);
     } else {
-        result = zipOpenNewFileInZip(Writer(), name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                     s.method, kLevel);
+        const uInt extraSize = static_cast<uInt>(extra.size());
+        const void* extraBytes = extra.empty() ? nullptr : extra.data();
+        result = zipOpenNewFileInZip(w.zip, name.c_str(), &info, extraBytes, extraSize, extraBytes,
+                                     extraSize, nullptr, s.method, kLevel);
     }
     if (result != ZIP_OK) {
         // An entry that minizip opened stays in the archive, complete and empty.
+        int closeResult = ZIP_OK;
         if (entry && entry->IsOpen()) {
-            entry->Close();
-            AccountForEntry(name.size(), true, 0);
+            closeResult = entry->Close();
+            AccountForEntry(w.account, headerTail, true, 0);
         }
-        return result;
+        return Settle(w, result, closeResult);
     }
 
     std::int64_t size = host::FileSize(path);
@@ -402,35 +410,37 @@ int ArchiveAddFile(const std::string& path, int keepPath) {
     } else {
         result =
             CopyChunks(path, size, budget, done, [&](const unsigned char* data, std::uint32_t n) {
-                return zipWriteInFileInZip(Writer(), data, n);
+                return zipWriteInFileInZip(w.zip, data, n);
             });
     }
 
+    int closeResult;
     if (entry) {
-        int closeErr = entry->Close();
-        if (result == ZIP_OK) result = closeErr;
+        closeResult = entry->Close();
         // The header's check bytes came from the first pass; when the file changed in
         // between, no tool will accept the password for this entry.
-        if (result == ZIP_OK && entry->Crc() != headerCrc) result = ARCHIVE_FAILED;
+        if (result == ZIP_OK && closeResult == ZIP_OK && entry->Crc() != headerCrc)
+            result = ARCHIVE_FAILED;
     } else {
-        zipCloseFileInZip(Writer());
+        closeResult = zipCloseFileInZip(w.zip);
     }
-    AccountForEntry(name.size(), encrypted, done);
-    return result;
+    AccountForEntry(w.account, headerTail, encrypted, done);
+    return Settle(w, result, closeResult);
 }
 
 int ArchiveClose(const std::string& comment) {
     ArchiveState& s = Archive();
+    s.lastCloseResult = ARCHIVE_OK;
     if (s.writer) {
         // The comment's length field has 16 bits; a longer text would break the end record.
         std::string kept = comment.substr(0, kLongestComment);
-        zipClose(Writer(), kept.empty() ? nullptr : kept.c_str());
-        s.writer = nullptr;
-        if (openMode == APPEND_STATUS_ADDINZIP && !kept.empty()) CutStaleTail(openPath, kept);
+        s.lastCloseResult = Finish(*s.writer, kept.empty() ? nullptr : kept.c_str());
+        s.writer.reset();
     }
-    if (s.reader) {
-        unzClose(static_cast<unzFile>(s.reader));
-        s.reader = nullptr;
-    }
+    s.reader.reset();
     return 0;
+}
+
+int ArchiveLastCloseResult() {
+    return Archive().lastCloseResult;
 }

@@ -1,6 +1,8 @@
 // minizip's file functions over host::ReadAt, with one buffer per open archive.
 #include "archive/zip_input.h"
 
+#include "archive/archive.h"
+
 #include "platform/random_access.h"
 
 #include <algorithm>
@@ -122,4 +124,9 @@ int ZCALLBACK Error(voidpf, voidpf stream) {
 unzFile OpenArchiveForReading(const std::string& path) {
     zlib_filefunc64_def functions{Open, Read, Write, Tell, Seek, Close, Error, nullptr};
     return unzOpen2_64(path.c_str(), &functions);
+}
+
+void ArchiveReaderEnd::operator()(ArchiveReader* reader) const {
+    if (reader && reader->zip) unzClose(reader->zip);
+    delete reader;
 }

@@ -7,3 +7,8 @@
 // buffer, so that minizip's many small reads and repositionings between records cost no
 // system call each. The archive is only ever read.
 unzFile OpenArchiveForReading(const std::string& path);
+
+// The archive the engine holds open for reading (ArchiveState's `reader`).
+struct ArchiveReader {
+    unzFile zip = nullptr;
+};

@@ -179,8 +179,16 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/, DWOR
         }
     }
 
-    int fd = open(path.c_str(), flags, 0666);
+    // Opening a FIFO waits for its other end; without waiting it opens (or fails), and is
+    // then refused with everything else that is not a regular file. On a regular file
+    // O_NONBLOCK has no effect, so it stays.
+    int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) return INVALID_HANDLE_VALUE;
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        close(fd);
+        return INVALID_HANDLE_VALUE;
+    }
     if (exists && disposition == CREATE_ALWAYS) fremovexattr(fd, kDosAttrib);
     return new FileHandle{fd};
 }
@@ -219,6 +227,31 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written) {
     }
     if (written) *written = done;
     return done == toWrite;
+}
+
+BOOL SetFilePointerEx(HANDLE file, std::int64_t distance, std::int64_t* newPosition,
+                      DWORD moveMethod) {
+    int fd = Fd(file);
+    int whence = moveMethod == FILE_BEGIN     ? SEEK_SET
+                 : moveMethod == FILE_CURRENT ? SEEK_CUR
+                 : moveMethod == FILE_END     ? SEEK_END
+                                              : -1;
+    if (fd < 0 || whence < 0) return 0;
+    off_t at = lseek(fd, off_t(distance), whence);
+    if (at < 0) return 0;
+    if (newPosition) *newPosition = at;
+    return 1;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    int fd = Fd(file);
+    off_t at = fd < 0 ? -1 : lseek(fd, 0, SEEK_CUR);
+    return at >= 0 && ftruncate(fd, at) == 0;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+    int fd = Fd(file);
+    return fd >= 0 && fsync(fd) == 0;
 }
 
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
@@ -349,10 +382,12 @@ struct ReadHandle {
 
 FileId OpenFileRead(const std::string& path) {
     if (path.empty()) return 0;
-    int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Only a regular file is read; opening never waits for the other end of a FIFO (and
+    // O_NONBLOCK has no effect on a regular file).
+    int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
     struct stat st{};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return 0;
     }

@@ -54,6 +54,8 @@ std::int64_t ClockMilliseconds();
 
 // A stdio-like read handle; 0 means none.
 using FileId = std::intptr_t;
+// Opens a regular file for reading; anything else (a folder, a FIFO, a device) gives 0 at
+// once.
 FileId OpenFileRead(const std::string& path);
 // Reads up to `size` bytes; returns how many were read (0 at the end or on error).
 std::uint32_t ReadData(FileId file, void* buffer, std::uint32_t size);

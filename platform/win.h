@@ -58,13 +58,26 @@ struct SYSTEMTIME {
     WORD wMilliseconds;
 };
 
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
 // Files. Returns INVALID_HANDLE_VALUE on failure. Share modes are accepted and not
-// enforced (nothing in the program depends on them for these files).
+// enforced (nothing in the program depends on them for these files). Only regular files
+// open: a FIFO, a device or a socket is refused at once, without waiting for its other end.
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
                    DWORD creationDisposition, DWORD flagsAndAttributes);
 BOOL CloseHandle(HANDLE handle);
 BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written);
+// Moves the file position by `distance` from the start, the current position or the end
+// (FILE_BEGIN, FILE_CURRENT, FILE_END); the new position goes to `newPosition` when given.
+BOOL SetFilePointerEx(HANDLE file, std::int64_t distance, std::int64_t* newPosition,
+                      DWORD moveMethod);
+// Makes the file end at its current position.
+BOOL SetEndOfFile(HANDLE file);
+// Returns once what was written to the file is on the storage device.
+BOOL FlushFileBuffers(HANDLE file);
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                  const FILETIME* lastWrite);

@@ -91,7 +91,11 @@ void PackRun() {
         tk::SetProgress(TotalProgressBar, counter);
     }
     ArchiveClose(std::string());
-    if (refused.empty())
+    // A failed archive was not written at all (an existing one keeps its bytes), so that
+    // is the one thing to tell; which files it would have held no longer matters.
+    if (ArchiveLastCloseResult() != ARCHIVE_OK)
+        tk::ErrorMessage(texts::Caption, texts::ArchiveNotWritten);
+    else if (refused.empty())
         tk::Beep();
     else
         tk::ErrorMessage(texts::Caption, FilesNotPackedMessage(refused));

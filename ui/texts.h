@@ -92,6 +92,8 @@ inline constexpr char ReasonUnsupported[] = "Kompression oder Verschl\xFC" "ssel
 inline constexpr char ReasonCannotCreate[] = "Datei oder Ordner konnte nicht geschrieben werden: ";
 // "Error, das Archiv kann nicht angelegt werden. Bitte prüfen Sie den Ausgabepfad."
 inline constexpr char ArchiveCannotBeCreated[] = "Error, das Archiv kann nicht angelegt werden. Bitte pr\xFC" "fen Sie den Ausgabepfad.";
+// "Error, das Archiv konnte nicht vollständig geschrieben werden (ist der Datenträger voll?). Eine vorhandene Datei dieses Namens bleibt unverändert."
+inline constexpr char ArchiveNotWritten[] = "Error, das Archiv konnte nicht vollst\xE4" "ndig geschrieben werden (ist der Datentr\xE4" "ger voll?). Eine vorhandene Datei dieses Namens bleibt unver\xE4" "ndert.";
 inline constexpr char OneFileNotPacked[] = " Datei wurde nicht ins Archiv aufgenommen:";
 inline constexpr char FilesNotPacked[] = " Dateien wurden nicht ins Archiv aufgenommen:";
 

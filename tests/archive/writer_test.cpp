@@ -1,6 +1,7 @@
 // The archive writer: the records it writes, its progress reports and abort, its
 // failures and limits, and what other zip tools make of its archives.
 #include "archive/archive.h"
+#include "support/file_limit.h"
 #include "support/test_support.h"
 #include "zip_records.h"
 
@@ -9,14 +10,23 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <poll.h>
 #include <random>
+#include <set>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace ts = testing_support;
 namespace zr = zip_records;
@@ -50,6 +60,14 @@ std::string Program(const std::string& hostPath) {
     std::string out;
     EXPECT_TRUE(text::ToProgramPath(hostPath, out)) << hostPath;
     return out;
+}
+
+// The names in a folder (not below it).
+std::set<std::string> FolderListing(const std::string& hostFolder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(hostFolder))
+        names.insert(e.path().filename().string());
+    return names;
 }
 
 void SetZone(const char* zone) {
@@ -93,9 +111,12 @@ std::string Quote(const std::string& s) {
     return "'" + s + "'";
 }
 
-// The Python check beside this source file.
+// The Python check beside this source file (__FILE__ may be relative, and some tests
+// change the working folder).
 std::string PeerCheckScript() {
-    return (fs::path(__FILE__).parent_path() / "zip_peer_check.py").string();
+    const char* source = std::getenv("ZELVANTO_SOURCE_DIR");
+    if (source && *source) return std::string(source) + "/tests/archive/zip_peer_check.py";
+    return fs::absolute(fs::path(__FILE__).parent_path() / "zip_peer_check.py").string();
 }
 
 // Every peer reads the archive; Python's zipfile gives back each entry's exact bytes
@@ -503,7 +524,7 @@ TEST_F(Writer, CreateFailsWithoutLeavingAWriterOpen) {
     std::string file = Make("a.txt", "abc");
     ASSERT_NE(0, ArchiveCreate(Program(dir.host("eins.zip")), APPEND_STATUS_CREATE));
     EXPECT_EQ(ArchiveCreate(Program(dir.host("fehlt/zwei.zip")), APPEND_STATUS_CREATE), 0);
-    EXPECT_EQ(Archive().writer, nullptr);
+    EXPECT_FALSE(Archive().writer);
     EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
     EXPECT_TRUE(zr::Read(dir.host("eins.zip")).ok); // the first one was finished
     // Appending needs an existing file (and, for ADDINZIP, a zip archive).
@@ -513,14 +534,52 @@ TEST_F(Writer, CreateFailsWithoutLeavingAWriterOpen) {
     EXPECT_EQ(ts::ReadFile(dir.host("kein.zip")), "not an archive");
 }
 
-TEST_F(Writer, CreateTruncatesAnExistingFileAtOnce) {
+// A new archive is written beside its target and takes the target's name only when it is
+// closed; until then the old file keeps its bytes, and no other file shows in the folder.
+TEST_F(Writer, ANewArchiveReplacesAnExistingFileOnlyWhenClosed) {
+    std::string file = Make("a.txt", TextBytes(3000));
     std::string old = Make("alt.zip", TextBytes(5000));
+    const std::string oldBytes = ts::ReadFile(old);
     ASSERT_NE(0, ArchiveCreate(Program(old), APPEND_STATUS_CREATE));
-    EXPECT_EQ(fs::file_size(old), 0u);
+    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
+    EXPECT_EQ(ts::ReadFile(old), oldBytes);
+    EXPECT_EQ(FolderListing(dir.host()), (std::set<std::string>{"a.txt", "alt.zip"}));
     ArchiveClose();
+    EXPECT_EQ(ArchiveLastCloseResult(), 0);
     zr::Archive a = zr::Read(old);
     ASSERT_TRUE(a.ok) << a.error;
-    EXPECT_TRUE(a.entries.empty());
+    EXPECT_EQ(a.entries.size(), 1u);
+    EXPECT_EQ(FolderListing(dir.host()), (std::set<std::string>{"a.txt", "alt.zip"}));
+
+    // A link at the target is replaced, never written through.
+    std::string other = Make("anderes.txt", "bleibt");
+    fs::create_symlink(other, dir.host("link.zip"));
+    ASSERT_NE(0, ArchiveCreate(Program(dir.host("link.zip")), APPEND_STATUS_CREATE));
+    ArchiveClose();
+    EXPECT_EQ(ArchiveLastCloseResult(), 0);
+    EXPECT_EQ(ts::ReadFile(other), "bleibt");
+    EXPECT_FALSE(fs::is_symlink(dir.host("link.zip")));
+    EXPECT_TRUE(zr::Read(dir.host("link.zip")).ok);
+
+    // A target that turned read-only meanwhile cannot be replaced: the close reports it,
+    // and the complete new archive is dropped rather than put anywhere else.
+    ASSERT_NE(0, ArchiveCreate(Program(old), APPEND_STATUS_CREATE));
+    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
+    const std::string placedBytes = ts::ReadFile(old);
+    chmod(old.c_str(), 0444);
+    ArchiveClose();
+    EXPECT_EQ(ArchiveLastCloseResult(), ARCHIVE_FAILED);
+    EXPECT_EQ(ts::ReadFile(old), placedBytes);
+    chmod(old.c_str(), 0644);
+    fs::remove(dir.host("link.zip"));
+    fs::remove(other);
+    EXPECT_EQ(FolderListing(dir.host()), (std::set<std::string>{"a.txt", "alt.zip"}));
+
+    // What can never take the target's name is refused at once.
+    fs::create_directories(dir.host("Ordner.zip"));
+    EXPECT_EQ(ArchiveCreate(Program(dir.host("Ordner.zip")), APPEND_STATUS_CREATE), 0);
+    EXPECT_EQ(ArchiveCreate("", APPEND_STATUS_CREATE), 0);
+    EXPECT_EQ(ArchiveCreate(Program(dir.host("fehlt")) + "\\", APPEND_STATUS_CREATE), 0);
 }
 
 TEST_F(Writer, CreateRefusesAReadOnlyFileEvenForRoot) {
@@ -707,6 +766,364 @@ TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
     EXPECT_EQ(0, ts::Run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
                          "sys.exit(len(z.infolist()) != 65534 or z.testzip() is not None)\" " +
                          Quote(archive)));
+}
+
+// The archive file is written through one 64 KiB buffer and files are read in chunks of
+// 102400 bytes: sizes around both come back whole, through every peer.
+TEST_F(Writer, SizesAroundEveryBufferComeBackWhole) {
+    const std::size_t sizes[] = {65535, 65536, 65537, 102399, 102400, 102401, 131072, 204801};
+    std::vector<std::string> files;
+    for (std::size_t size : sizes)
+        files.push_back(
+            Make("s" + std::to_string(size) + ".bin", RandomBytes(size, unsigned(size))));
+    for (const char* password : {"", "geheim"}) {
+        SCOPED_TRACE(password);
+        std::vector<int> results;
+        std::string archive = Pack(*password ? "b-pw.zip" : "b.zip", files, password, &results);
+        EXPECT_EQ(results, std::vector<int>(files.size(), 0));
+        EXPECT_EQ(ArchiveLastCloseResult(), 0);
+        zr::Archive a = zr::Read(archive);
+        ASSERT_TRUE(a.ok) << a.error;
+        ASSERT_EQ(a.entries.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            bool ok = false;
+            EXPECT_EQ(zr::Content(a.entries[i], password, ok), ts::ReadFile(files[i])) << sizes[i];
+            EXPECT_TRUE(ok);
+        }
+        ExpectPeersAccept(archive, password, files);
+    }
+}
+
+// --- Faults ----------------------------------------------------------------------------------
+
+// A disk that fills up part-way: whatever write fails (entry data, closing an entry, the
+// central directory, the end record), the add or the close reports it, the file of that
+// name keeps its old bytes and no pending file stays behind. With room for the whole
+// archive, the pack succeeds.
+TEST_F(Writer, AFullDiskIsReportedAndTheOldArchiveKeepsItsBytes) {
+    const std::vector<std::string> files = {Make("text.txt", TextBytes(250000)),
+                                            Make("zufall.bin", RandomBytes(150000)),
+                                            Make("Stra\xC3\x9F"
+                                                 "e.txt",
+                                                 TextBytes(700, 5))};
+    const std::string target = Pack("alt.zip", {Make("alt.txt", "alter Inhalt")}, "");
+    const std::string oldBytes = ts::ReadFile(target);
+    const std::set<std::string> listing = FolderListing(dir.host());
+    for (const char* password : {"", "geheim"}) {
+        // The size of the complete archive, packed where nothing limits it.
+        const std::string probe = Pack("probe.zip", files, password);
+        const rlim_t full = fs::file_size(probe);
+        fs::remove(probe);
+        const rlim_t limits[] = {0,          30,        4096,      102400,   full / 2,
+                                 full - 200, full - 23, full - 22, full - 1, full};
+        for (rlim_t limit : limits) {
+            SCOPED_TRACE("limit " + std::to_string(limit) + " of " + std::to_string(full) +
+                         ", password '" + password + "'");
+            ArchiveSetPassword(password);
+            std::vector<int> results;
+            int closed;
+            {
+                ts::FileSizeLimit disk(limit);
+                ASSERT_NE(0, ArchiveCreate(Program(target), APPEND_STATUS_CREATE));
+                for (const auto& f : files)
+                    results.push_back(ArchiveAddFile(Program(f), 0));
+                ArchiveClose();
+                closed = ArchiveLastCloseResult();
+            }
+            EXPECT_EQ(FolderListing(dir.host()), listing); // no pending file left behind
+            if (limit >= full) {
+                EXPECT_EQ(results, std::vector<int>(files.size(), 0));
+                EXPECT_EQ(closed, 0);
+                zr::Archive a = zr::Read(target);
+                ASSERT_TRUE(a.ok) << a.error;
+                EXPECT_EQ(a.entries.size(), files.size());
+                ts::WriteFile(target, oldBytes); // the old archive again for the next case
+                continue;
+            }
+            EXPECT_LT(closed, 0);
+            EXPECT_EQ(ts::ReadFile(target), oldBytes);
+            // Once a write failed, the archive takes nothing more.
+            auto failed = std::find_if(results.begin(), results.end(), [](int r) { return r < 0; });
+            EXPECT_TRUE(std::all_of(failed, results.end(), [](int r) { return r < 0; }));
+            if (limit <= 4096) {
+                EXPECT_LT(results[0], 0);
+            }
+        }
+    }
+    ArchiveSetPassword("");
+    EXPECT_EQ(0, ts::Run("unzip -tq " + Quote(target) + " >/dev/null 2>&1"));
+
+    // Appending writes into the file itself, which then cannot stay as it was; the
+    // failure is still reported.
+    for (int mode : {APPEND_STATUS_CREATEAFTER, APPEND_STATUS_ADDINZIP}) {
+        SCOPED_TRACE(mode);
+        ts::FileSizeLimit disk(fs::file_size(target) + 1000);
+        ASSERT_NE(0, ArchiveCreate(Program(target), mode));
+        EXPECT_LT(ArchiveAddFile(Program(files[0]), 0), 0);
+        EXPECT_LT(ArchiveAddFile(Program(files[2]), 0), 0);
+        ArchiveClose();
+        EXPECT_LT(ArchiveLastCloseResult(), 0);
+    }
+}
+
+// The process packing over an existing archive is killed part-way (during the first
+// file, or after one file is complete): the old archive is intact and readable, and a
+// new name never appears.
+TEST_F(Writer, APackKilledPartWayLeavesTheOldArchiveWhole) {
+    const std::string small = Make("klein.txt", TextBytes(3000));
+    const std::string big = Make("gross.bin", RandomBytes(4 * 102400 + 5));
+    const std::string target = Pack("alt.zip", {small}, "");
+    const std::string oldBytes = ts::ReadFile(target);
+    const std::set<std::string> listing = FolderListing(dir.host());
+    static int signalFd = -1;
+    for (const std::string& archive : {target, dir.host("neu.zip")}) {
+        for (int filesBefore : {0, 1}) {
+            SCOPED_TRACE(archive + ", " + std::to_string(filesBefore) + " files before");
+            int pipeFds[2];
+            ASSERT_EQ(pipe(pipeFds), 0);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // Tells the test that the first chunk of the big file is in the archive,
+                // then waits to be killed.
+                signalFd = pipeFds[1];
+                if (ArchiveCreate(Program(archive), APPEND_STATUS_CREATE) == 0) _exit(2);
+                for (int i = 0; i < filesBefore; ++i)
+                    ArchiveAddFile(Program(small), 0);
+                ArchiveSetCompressProgress([](const std::string&, float) {
+                    char c = 'x';
+                    if (write(signalFd, &c, 1) != 1) _exit(3);
+                    for (;;)
+                        pause();
+                    return 0;
+                });
+                ArchiveAddFile(Program(big), 0);
+                _exit(1);
+            }
+            close(pipeFds[1]);
+            pollfd ready{pipeFds[0], POLLIN, 0};
+            // Waits for the state, bounded generously; only a report counts, not an end.
+            int seen = poll(&ready, 1, 120000);
+            char byte = 0;
+            if (seen == 1 && read(pipeFds[0], &byte, 1) != 1) seen = 0;
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            close(pipeFds[0]);
+            ASSERT_EQ(seen, 1);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            EXPECT_EQ(ts::ReadFile(target), oldBytes);
+            EXPECT_EQ(FolderListing(dir.host()), listing);
+        }
+    }
+    EXPECT_EQ(0, ts::Run("unzip -tq " + Quote(target) + " >/dev/null 2>&1"));
+    ExpectPeersAccept(target, "", {small});
+}
+
+// A FIFO would block the program in open until a writer comes; a device or a socket is
+// no file either. Each is refused at once, and the archive goes on.
+TEST_F(Writer, OnlyRegularFilesArePacked) {
+    const std::string good = Make("gut.txt", TextBytes(2000));
+    ASSERT_EQ(mkfifo(dir.host("fifo").c_str(), 0644), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string sockPath = dir.host("sock");
+    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+    std::copy(sockPath.begin(), sockPath.end(), address.sun_path);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string special[] = {Program(dir.host("fifo")), Program(sockPath), "\\dev\\null",
+                                   "\\dev\\zero"};
+    for (const char* password : {"", "geheim"}) {
+        SCOPED_TRACE(password);
+        ArchiveSetPassword(password);
+        ASSERT_NE(0, ArchiveCreate(Program(dir.host("f.zip")), APPEND_STATUS_CREATE));
+        {
+            ts::BlockingGuard bounded(60); // a source that blocks ends this test program
+            for (const auto& path : special)
+                EXPECT_EQ(ArchiveAddFile(path, 0), ARCHIVE_FAILED) << path;
+        }
+        EXPECT_EQ(ArchiveAddFile(Program(good), 0), 0);
+        ArchiveClose();
+        EXPECT_EQ(ArchiveLastCloseResult(), 0);
+        zr::Archive a = zr::Read(dir.host("f.zip"));
+        ASSERT_TRUE(a.ok) << a.error;
+        ASSERT_EQ(a.entries.size(), 1u);
+        EXPECT_EQ(a.entries[0].name, "gut.txt");
+    }
+    close(sock);
+}
+
+// minizip cannot find the end record of an archive that holds nothing else; the writer
+// reads it the reader's way.
+TEST_F(Writer, AddInZipOntoAnArchiveWithoutEntriesAddsTheFile) {
+    const std::string file = Make("a.txt", TextBytes(3000));
+    for (const char* comment : {"", "Kommentar"}) {
+        SCOPED_TRACE(comment);
+        const std::string archive = dir.host("leer.zip");
+        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
+        ArchiveClose(comment);
+        ASSERT_EQ(fs::file_size(archive), 22u + std::strlen(comment));
+        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
+        EXPECT_EQ(ArchiveAddFile(Program(file), 0), 0);
+        ArchiveClose();
+        EXPECT_EQ(ArchiveLastCloseResult(), 0);
+        zr::Archive a = zr::Read(archive);
+        ASSERT_TRUE(a.ok) << a.error;
+        ASSERT_EQ(a.entries.size(), 1u);
+        EXPECT_EQ(a.comment, comment);
+        ExpectPeersAccept(archive, "", {file});
+    }
+}
+
+// Everything the engine keeps is in its state: a fresh state abandons an open archive
+// (the old file stays, no pending file remains) and forgets the last outcomes.
+TEST_F(Writer, AFreshStateResetsTheWholeEngine) {
+    const std::string file = Make("a.txt", TextBytes(3000));
+    const std::string target = Pack("alt.zip", {file}, "");
+    const std::string oldBytes = ts::ReadFile(target);
+    const std::set<std::string> listing = FolderListing(dir.host());
+    ASSERT_NE(0, ArchiveOpenRead(Program(target)));
+    ASSERT_NE(0, ArchiveCreate(Program(target), APPEND_STATUS_CREATE));
+    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
+    ArchiveExtract(Program(target), "*.*", Program(dir.host("raus")), 1);
+    ASSERT_EQ(ArchiveLastExtractReport().opened, 1);
+
+    Archive() = ArchiveState{};
+    ArchiveInit();
+    EXPECT_FALSE(Archive().writer);
+    EXPECT_FALSE(Archive().reader);
+    EXPECT_EQ(ArchiveLastExtractReport().opened, 0);
+    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
+    EXPECT_EQ(ts::ReadFile(target), oldBytes);
+    fs::remove_all(dir.host("raus"));
+    EXPECT_EQ(FolderListing(dir.host()), listing);
+}
+
+// --- Names for every tool ---------------------------------------------------------------------
+
+struct NameCase {
+    std::string local;  // the file's name in the program (cp1252)
+    std::string host;   // ... on disk (UTF-8), and what every tool must make of the entry
+    std::string stored; // the entry name as stored (cp850)
+};
+
+const NameCase kNameCases[] = {
+    {"Bericht \xE4.txt", "Bericht \xC3\xA4.txt", "Bericht \x84.txt"},
+    {"Stra\xDF"
+     "e.txt",
+     "Stra\xC3\x9F"
+     "e.txt",
+     "Stra\xE1"
+     "e.txt"},
+    {"Preis \x80.txt", "Preis \xE2\x82\xAC.txt", "Preis E.txt"}, // cp850 has no euro sign
+};
+
+// The Unicode Path extra field as the application note describes it, built here on its own.
+std::string UnicodePathField(const std::string& stored, const std::string& utf8) {
+    std::string f = {'\x75', '\x70'};
+    std::size_t size = 1 + 4 + utf8.size();
+    f += static_cast<char>(size & 0xFF);
+    f += static_cast<char>(size >> 8);
+    f += '\x01';
+    std::uint32_t crc = zr::Crc(stored);
+    for (int i = 0; i < 4; ++i)
+        f += static_cast<char>((crc >> (8 * i)) & 0xFF);
+    return f + utf8;
+}
+
+// The names of the files below `hostFolder`, and that each holds `bytes`.
+std::set<std::string> Extracted(const std::string& hostFolder, const std::string& bytes) {
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(hostFolder)) {
+        if (!e.is_regular_file()) continue;
+        names.insert(fs::relative(e.path(), hostFolder).string());
+        EXPECT_EQ(ts::ReadFile(e.path().string()), bytes) << e.path();
+    }
+    return names;
+}
+
+TEST_F(Writer, NonAsciiNamesComeOutExactlyFromEveryPeer) {
+    const bool pythonReadsUnicodePaths =
+        ts::Run("python3 -c 'import sys; sys.exit(sys.version_info < (3, 12))'") == 0;
+    const std::string bytes = TextBytes(5000);
+    std::set<std::string> expected;
+    std::vector<std::string> files;
+    for (const NameCase& c : kNameCases) {
+        files.push_back(Make("src/" + c.host, bytes));
+        expected.insert(c.host);
+    }
+    files.push_back(Make("src/plain.txt", bytes)); // plain ASCII: no extra field
+    expected.insert("plain.txt");
+    for (const char* password : {"", "geheim"}) {
+        SCOPED_TRACE(password);
+        const std::string archive = Pack(*password ? "namen-pw.zip" : "namen.zip", files, password);
+        zr::Archive a = zr::Read(archive);
+        ASSERT_TRUE(a.ok) << a.error;
+        ASSERT_EQ(a.entries.size(), files.size());
+        for (std::size_t i = 0; i < std::size(kNameCases); ++i) {
+            const zr::Entry& e = a.entries[i];
+            EXPECT_EQ(e.name, kNameCases[i].stored);
+            EXPECT_EQ(e.flags & 0x0800, 0);
+            EXPECT_EQ(e.extra, UnicodePathField(kNameCases[i].stored, kNameCases[i].host));
+            EXPECT_EQ(e.localName, e.name);
+            EXPECT_EQ(e.localExtra, e.extra);
+        }
+        EXPECT_EQ(a.entries.back().extra, "");
+        EXPECT_EQ(a.entries.back().localExtra, "");
+
+        const std::string pw = *password ? std::string(password) : "";
+        struct Peer {
+            const char* label;
+            std::string command; // extracts into the folder named last
+        };
+        const Peer peers[] = {
+            {"unzip", "unzip -q" + (pw.empty() ? "" : " -P " + pw) + " " + Quote(archive) + " -d"},
+            {"7zz", "7zz x -y" + (pw.empty() ? "" : " -p" + pw) + " " + Quote(archive) + " -o"},
+            {"bsdtar", "bsdtar -x" + (pw.empty() ? "" : " --passphrase " + pw) + " -f " +
+                           Quote(archive) + " -C"},
+            {"python", "python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                       "z.setpassword(sys.argv[2].encode() or None); z.extractall(sys.argv[3])' " +
+                           Quote(archive) + " '" + pw + "'"},
+        };
+        for (const Peer& peer : peers) {
+            SCOPED_TRACE(peer.label);
+            std::string out = dir.host(std::string("out-") + peer.label + (*password ? "-pw" : ""));
+            fs::create_directories(out);
+            std::string separator = std::string(peer.label) == "7zz" ? "" : " ";
+            EXPECT_EQ(0, ts::Run(peer.command + separator + Quote(out) + " >/dev/null 2>&1"))
+                << peer.command;
+            std::set<std::string> names = expected;
+            if (std::string(peer.label) == "python" && !pythonReadsUnicodePaths) {
+                // Python before 3.12 knows no Unicode Path field and reads the stored name
+                // as cp437, which has the letters of these names where cp850 has them; the
+                // euro sign is lost there, as in any tool that reads only the stored name.
+                names.erase(kNameCases[2].host);
+                names.insert("Preis E.txt");
+            }
+            EXPECT_EQ(Extracted(out, bytes), names);
+        }
+    }
+}
+
+// The engine's reader finds the true name in the extra field; enable once it takes
+// the field into account.
+TEST_F(Writer, DISABLED_TheEngineReadsNonAsciiNamesBack) {
+    const std::string bytes = TextBytes(5000);
+    std::vector<std::string> files;
+    for (const NameCase& c : kNameCases)
+        files.push_back(Make("src/" + c.host, bytes));
+    const std::string archive = Pack("namen.zip", files, "");
+    ASSERT_NE(0, ArchiveOpenRead(Program(archive)));
+    ASSERT_EQ(ArchiveFirstEntry(), 0);
+    ArchiveEntryInfo info;
+    ASSERT_EQ(ArchiveGetEntryInfo(info), 0);
+    EXPECT_EQ(info.name, kNameCases[0].local);
+    EXPECT_EQ(ArchiveExtract(Program(archive), "*.*", Program(dir.host("raus")), 0), 3);
+    std::set<std::string> expected;
+    for (const NameCase& c : kNameCases)
+        expected.insert(c.host);
+    EXPECT_EQ(Extracted(dir.host("raus"), bytes), expected);
 }
 
 } // namespace
