@@ -132,6 +132,7 @@ struct ChooserTexts {
     std::string missingFolderBefore, missingFolderAfter;
     std::string fileType, fileName, cancel, preview, showHidden, favorites, addFavorite,
         manageFavorites, fileSystems, newFolder, newFolderTooltip, customFilter, existingFile;
+    std::string allFiles, folderName, ok, save;
 };
 void SetChooserTexts(const ChooserTexts& texts);
 // The file chooser for saving: adds no extension and asks nothing about existing files.
