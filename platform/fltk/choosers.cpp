@@ -294,12 +294,12 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     if (!Attach(s, S().chooserTexts)) return {};
     if (filter) s.chooser->filter_value(preselected);
     s.chooser->preview(0);
-    s.field->value(ToUtf8(name).c_str());
-    s.ok->activate();
-
     g_open = &s;
     s.chooser->show();
     SetTitleProperties(s.window, utf8Title);
+    // Showing rescans the folder, which empties the field and disables OK.
+    s.field->value(ToUtf8(name).c_str());
+    s.ok->activate();
     s.field->take_focus();
     while (!s.done && s.chooser->shown())
         Fl::wait();
