@@ -222,7 +222,7 @@ void OnField(Fl_Widget*, void*) {
 
 // Finds the chooser's widgets, gives them the session's callbacks and makes every label
 // fit its button.
-bool Attach(Session& s, const ChooserTexts& texts) {
+bool Attach(Session& s) {
     s.window = s.chooser->newButton->window();
     if (!s.window) return false;
     std::vector<Fl_Widget*> all;
@@ -245,11 +245,8 @@ bool Attach(Session& s, const ChooserTexts& texts) {
     s.list->callback(OnList);
     s.list->when(FL_WHEN_CHANGED);
     s.ok->callback(OnOk);
-    if (s.mode == chooser::Mode::Folder) {
-        // A folder chooser has no filter to offer, and its field names a folder.
-        if (filterChoice) filterChoice->hide();
-        if (!texts.folderName.empty()) s.field->copy_label(ToUtf8(texts.folderName).c_str());
-    }
+    // A folder chooser has no filter to offer.
+    if (s.mode == chooser::Mode::Folder && filterChoice) filterChoice->hide();
     // The buttons at the bottom right keep their order and grow to the left.
     int right = s.window->w() - 10;
     for (Fl_Button* b : {cancel, static_cast<Fl_Button*>(s.ok)}) {
@@ -291,15 +288,25 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
                                                    utf8Title.c_str());
     s.chooser = owned.get();
     s.mode = folderMode ? chooser::Mode::Folder : chooser::Mode::Files;
-    if (!Attach(s, S().chooserTexts)) return {};
+    if (!Attach(s)) return {};
     if (filter) s.chooser->filter_value(preselected);
     s.chooser->preview(0);
     g_open = &s;
     s.chooser->show();
     SetTitleProperties(s.window, utf8Title);
-    // Showing rescans the folder, which empties the field and disables OK.
+    // Showing rescans the folder, which empties the field and disables OK, and labels the
+    // field anew; a folder chooser's field names a folder.
     s.field->value(ToUtf8(name).c_str());
     s.ok->activate();
+    const std::string& folderLabel = S().chooserTexts.folderName;
+    if (folderMode && !folderLabel.empty()) {
+        std::vector<Fl_Widget*> all;
+        Collect(s.window, all);
+        for (Fl_Widget* w : all)
+            if (w->label() && Fl_File_Chooser::filename_label &&
+                std::string(w->label()) == Fl_File_Chooser::filename_label)
+                w->copy_label(ToUtf8(folderLabel).c_str());
+    }
     s.field->take_focus();
     while (!s.done && s.chooser->shown())
         Fl::wait();
