@@ -52,8 +52,7 @@ Verdict Judge(const std::vector<std::string>& hostPaths, Mode mode) {
             return Verdict{Outcome::Unnamable, {}, text::Utf8ToCp1252Lossy(bad)};
         }
         if (mode == Mode::Files && !IsFolder(FolderOf(hostPath)))
-            return Verdict{Outcome::MissingFolder, {},
-                           text::Utf8ToCp1252Lossy(FolderOf(hostPath))};
+            return Verdict{Outcome::MissingFolder, {}, text::Utf8ToCp1252Lossy(FolderOf(hostPath))};
         room += path.size() + 1;
         if (room > kResultRoom) return Verdict{};
         verdict.paths.push_back(std::move(path));

@@ -275,8 +275,8 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     // name it proposes when that is a valid file name. Without a folder the chooser opens
     // in the user's home.
     size_t cut = defaultPath.rfind('\\');
-    std::string folder = HostFolder(
-        cut == std::string::npos ? std::string() : defaultPath.substr(0, cut + 1));
+    std::string folder =
+        HostFolder(cut == std::string::npos ? std::string() : defaultPath.substr(0, cut + 1));
     if (folder.empty() || !IsFolder(folder)) folder = chooser::HomeFolder();
     std::string name = cut == std::string::npos ? defaultPath : defaultPath.substr(cut + 1);
     if (folderMode || name.find_first_of("<>:\"/|?*") != std::string::npos) name.clear();
@@ -383,8 +383,8 @@ std::string SaveFileRequester(const std::string& title, const std::string& defau
 }
 
 std::string PathRequester(const std::string& prompt, const std::string& initialPath) {
-    auto paths = fltk::Run(prompt, initialPath.empty() ? initialPath : initialPath + "\\",
-                           nullptr, 0, Fl_File_Chooser::DIRECTORY);
+    auto paths = fltk::Run(prompt, initialPath.empty() ? initialPath : initialPath + "\\", nullptr,
+                           0, Fl_File_Chooser::DIRECTORY);
     return paths.empty() ? std::string() : paths.front();
 }
 

@@ -54,13 +54,10 @@ int PointsToPixels(int points) {
     return int(std::lround(points * ScreenDpi() / 72.0));
 }
 
-
-
 int GuiSize() {
     static const int size = PointsToPixels(8);
     return size;
 }
-
 
 int TabHeaderHeight() {
     return GuiSize() + 8;
@@ -79,8 +76,7 @@ void SetTitleProperties(Fl_Window* window, const std::string& utf8Title) {
     // compound text otherwise.
     char* list[] = {const_cast<char*>(utf8Title.c_str())};
     XTextProperty property{};
-    if (Xutf8TextListToTextProperty(fl_display, list, 1, XStdICCTextStyle, &property) < 0)
-        return;
+    if (Xutf8TextListToTextProperty(fl_display, list, 1, XStdICCTextStyle, &property) < 0) return;
     XSetWMName(fl_display, fl_xid(window), &property);
     XSetWMIconName(fl_display, fl_xid(window), &property);
     XFree(property.value);

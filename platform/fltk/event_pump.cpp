@@ -65,7 +65,6 @@ int Dispatch(int event, Fl_Window* window) {
     return Fl::handle_(event, window);
 }
 
-
 } // namespace fltk
 
 using namespace fltk;

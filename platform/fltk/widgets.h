@@ -180,5 +180,4 @@ class PictureView : public Fl_Box {
     Identity who_;
 };
 
-
 } // namespace tk::fltk

@@ -135,9 +135,8 @@ class FltkChooser : public ::testing::Test {
 TEST_F(FltkChooser, FileChooserIsGermanAndTellsARefusedNameInABox) {
     ChooserRun run{"Bitte w\u00e4hlen Sie die Datei/n aus:", "/tmp/Schneemann \u2603.txt"};
     Fl::add_timeout(0.0, ChooserRun::Tick, &run);
-    std::string chosen =
-        tk::OpenFileRequester("Bitte w\xE4hlen Sie die Datei/n aus:", "", "Alle Dateien (*.*)|*.*",
-                              0, true);
+    std::string chosen = tk::OpenFileRequester("Bitte w\xE4hlen Sie die Datei/n aus:", "",
+                                               "Alle Dateien (*.*)|*.*", 0, true);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(chosen, ""); // refused, then cancelled
     for (const char* text : {"Typ:", "Favoriten", "Vorschau", "Versteckte Dateien anzeigen",
@@ -145,9 +144,9 @@ TEST_F(FltkChooser, FileChooserIsGermanAndTellsARefusedNameInABox) {
                              "Eigenes Dateimuster:", "Zu den Favoriten hinzuf\u00fcgen",
                              "Favoriten verwalten", "Dateisysteme"})
         EXPECT_TRUE(run.chooser.texts.count(text)) << text;
-    for (const char* english : {"Show:", "Favorites", "Preview", "Show hidden files",
-                                "Filename:", "Cancel", "All Files (*)", "Custom Filter",
-                                "Add to Favorites", "Manage Favorites", "File Systems"})
+    for (const char* english :
+         {"Show:", "Favorites", "Preview", "Show hidden files", "Filename:", "Cancel",
+          "All Files (*)", "Custom Filter", "Add to Favorites", "Manage Favorites", "File Systems"})
         EXPECT_FALSE(run.chooser.texts.count(english)) << english;
     EXPECT_TRUE(run.chooser.cramped.empty()) << run.chooser.cramped.front();
 
