@@ -93,8 +93,11 @@ std::string Quote(const std::string& s) {
     return "'" + s + "'";
 }
 
-// The Python check beside this source file.
+// The Python check beside this source file. The source folder comes from the test's
+// environment where it is set: a compiler cache may make __FILE__ relative to the build.
 std::string PeerCheckScript() {
+    if (const char* source = std::getenv("ZELVANTO_SOURCE_DIR"); source && *source)
+        return (fs::path(source) / "tests" / "archive" / "zip_peer_check.py").string();
     return (fs::path(__FILE__).parent_path() / "zip_peer_check.py").string();
 }
 
