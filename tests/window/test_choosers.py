@@ -3,9 +3,10 @@
 would: into each kind (open several, save, open one, folder) an absolute path, a path
 relative to the folder shown, and the bare name of a listed file or folder are typed, and
 Enter must give the program that path (read back from the field it fills). Enter in the
-list keeps a multiple selection, Escape cancels, "~" is the home folder, and the folder
-chooser starts in the home folder. A pack at the end shows that every file chosen, the
-multiple selection included, reached the program.
+list keeps a multiple selection, double clicks open a folder and take a file, Escape
+cancels, "~" is the home folder, and the folder chooser starts in the home folder. A pack
+at the end shows that every file chosen, the multiple selection included, reached the
+program.
 
 Arguments: the program's path, the folder for artefacts (screenshots).
 There is no window manager: every window sits where the program asked for it.
@@ -18,7 +19,7 @@ import tempfile
 from driving import (ARCHIVE_BROWSE, ARCHIVE_FIELD, DESTINATION_BROWSE, DESTINATION_FIELD,
                      MAIN, PACK_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, SOURCE_FIELD,
                      UNPACK_BROWSE, UNPACK_FIELD, ZIP_BOX, Page, chooser_row, chooser_type,
-                     click, key, origin)
+                     click, key, origin, xdo)
 from x_session import (fail, gone, keep_screen_on_failure, run, screenshot, wait_for,
                        window_named)
 
@@ -60,6 +61,13 @@ def main():
             click(*chooser_row(chooser, 3), modifier="ctrl")
             key("Return")
 
+        def double_clicks(chooser):
+            # "../", "Desktop/", "urlaub.zip" (the filter shows *.zip): the folder opens,
+            # then "../", "Bilder/", "Sicherung.zip": the file is taken.
+            for row in (1, 2):
+                x, y = chooser_row(chooser, row)
+                xdo("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+
         pack_choices = [
             (OPEN_SEVERAL, "absolute", typed(desktop + "/Brief.txt"), desktop + "/Brief.txt"),
             (OPEN_SEVERAL, "relative", typed("Desktop/Foto.jpg"), desktop + "/Foto.jpg"),
@@ -75,6 +83,7 @@ def main():
             (OPEN_ONE, "absolute", typed(desktop + "/../urlaub.zip"), home + "/urlaub.zip"),
             (OPEN_ONE, "relative", typed("./Desktop/Sicherung.zip"), desktop + "/Sicherung.zip"),
             (OPEN_ONE, "bare name", typed("urlaub.zip"), home + "/urlaub.zip"),
+            (OPEN_ONE, "double clicks", double_clicks, desktop + "/Sicherung.zip"),
             (FOLDER, "absolute", typed(work), work + "/"),
             (FOLDER, "relative", typed("Desktop/Bilder"), desktop + "/Bilder/"),
             (FOLDER, "bare name", typed("Desktop"), desktop + "/"),
