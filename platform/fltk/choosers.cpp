@@ -198,8 +198,9 @@ void OnOk(Fl_Widget*, void*) {
     if (g_open) Accept(*g_open);
 }
 
-// A click in the list puts a single chosen file's name into the field, so that it reads
-// what Enter will take; with several chosen the field is emptied and the list counts.
+// A click in the list puts a single chosen file's name (or, in the folder chooser, a
+// folder's) into the field, so that it reads what Enter will take; otherwise the field is
+// emptied and Enter takes the list's selection.
 void OnList(Fl_Widget*, void*) {
     if (!g_open) return;
     Session& s = *g_open;
@@ -210,8 +211,8 @@ void OnList(Fl_Widget*, void*) {
         std::string name = names[0];
         if (oneFolder) name.pop_back();
         s.field->value(name.c_str());
-    } else if (names.size() > 1) {
-        s.field->value("");
+    } else if (!names.empty()) {
+        s.field->value(""); // Enter takes the selection: several files, or opens the folder
     }
     s.ok->activate();
 }
