@@ -114,6 +114,13 @@ std::string ToHostPath(std::string_view programPath) {
     return out;
 }
 
+std::string ShownPath(std::string_view programPath) {
+    std::string out(programPath);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
 bool ToProgramPath(std::string_view hostPath, std::string& out) {
     if (hostPath.find('\\') != std::string_view::npos) return false;
     if (!Utf8ToCp1252(hostPath, out)) return false;

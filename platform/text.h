@@ -25,6 +25,10 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8);
 // Program path (cp1252, "\") -> host path (UTF-8, "/"). \home\anna\a.jpg -> /home/anna/a.jpg.
 std::string ToHostPath(std::string_view programPath);
 
+// Program path -> the form the user sees in the text fields, still cp1252: the host's
+// separators ("/"). For paths shown inside message texts.
+std::string ShownPath(std::string_view programPath);
+
 // Host path -> program path. Returns false when the host name has no cp1252 form or
 // contains "\", since the program could not name it without confusing it with another.
 bool ToProgramPath(std::string_view hostPath, std::string& out);

@@ -1,6 +1,6 @@
 #pragma once
 // The window toolkit seam. One header, two backends chosen at link time:
-//   toolkit_fltk.cpp      the real window (linked into the program)
+//   fltk/                 the real window (linked into the program)
 //   toolkit_headless.cpp  scripted events and inspectable controls (linked into tests;
 //                         its test-side controls are in toolkit_headless.h)
 // Callers never #ifdef on the backend.
@@ -123,7 +123,8 @@ std::string OpenFileRequester(const std::string& title, const std::string& defau
 std::string NextSelectedFile();
 // The texts of the file and folder choosers, for the choosers opened after the call.
 // The refusals: a chooser refuses a chosen name that has no program form (no cp1252 form,
-// or a "\" in it), and a chosen path whose folder does not exist, and opens again. Each
+// or a "\" in it), and a chosen path whose folder does not exist, and asks again (the rule
+// is chooser::Judge, platform/chooser_rules.h, the same for every backend). Each
 // message is `before`, the name or folder as far as it can be shown, and `after`, in a box
 // captioned `caption`. The labels: those of the chooser's own controls and messages.
 struct ChooserTexts {
@@ -132,6 +133,9 @@ struct ChooserTexts {
     std::string missingFolderBefore, missingFolderAfter;
     std::string fileType, fileName, cancel, preview, showHidden, favorites, addFavorite,
         manageFavorites, fileSystems, newFolder, newFolderTooltip, customFilter, existingFile;
+    std::string allFiles;   // the filter of every file
+    std::string folderName; // the folder chooser's field
+    std::string ok, save;   // the buttons of choosers and their dialogs
 };
 void SetChooserTexts(const ChooserTexts& texts);
 // The file chooser for saving: adds no extension and asks nothing about existing files.

@@ -2,6 +2,7 @@
 // from a script the test writes (toolkit_headless.h).
 #include "platform/toolkit_headless.h"
 
+#include "platform/chooser_rules.h"
 #include "platform/event_queue.h"
 
 #include <cstdio>
@@ -32,7 +33,12 @@ struct Model {
     std::deque<Action> waiting, busy;
     bool exhausted = false;
     int exhaustedWaits = 0;
-    std::deque<std::vector<std::string>> answers;
+    struct Answer {
+        std::vector<std::string> paths;
+        bool onHost = false; // host paths, judged by the choosers' rule
+    };
+    std::deque<Answer> answers;
+    ChooserTexts chooserTexts;
     std::vector<std::string> selection; // the rest of a multiple selection
     std::vector<headless::ChooserRequest> requests;
     std::vector<headless::MessageBoxShown> messages;
@@ -252,12 +258,21 @@ int PollEvent() {
 
 // --- Choosers, messages, beep ---------------------------------------------------------
 namespace {
-std::vector<std::string> TakeAnswer() {
+// The next answer in program paths. Host paths pass the rule every backend applies: a
+// refused choice is told in a message box and the chooser, opened again, takes the next
+// answer.
+std::vector<std::string> TakeAnswer(chooser::Mode mode) {
     auto& m = M();
-    if (m.answers.empty()) return {};
-    auto answer = std::move(m.answers.front());
-    m.answers.pop_front();
-    return answer;
+    while (!m.answers.empty()) {
+        auto answer = std::move(m.answers.front());
+        m.answers.pop_front();
+        if (!answer.onHost) return answer.paths;
+        auto verdict = chooser::Judge(answer.paths, mode);
+        if (verdict.outcome == chooser::Outcome::Accepted) return verdict.paths;
+        if (verdict.outcome == chooser::Outcome::Cancelled) return {};
+        ErrorMessage(m.chooserTexts.caption, chooser::RefusalMessage(m.chooserTexts, verdict));
+    }
+    return {};
 }
 } // namespace
 
@@ -265,7 +280,7 @@ std::string OpenFileRequester(const std::string& title, const std::string& defau
                               const std::string& filter, int preselected, bool multiple) {
     using Type = headless::ChooserRequest::Type;
     M().requests.push_back({Type::Open, title, defaultPath, filter, preselected, multiple});
-    auto answer = TakeAnswer();
+    auto answer = TakeAnswer(chooser::Mode::Files);
     M().selection.clear();
     if (answer.empty()) return {};
     if (multiple) M().selection.assign(answer.begin() + 1, answer.end());
@@ -280,21 +295,23 @@ std::string NextSelectedFile() {
     return next;
 }
 
-// The scripted answers are program paths already: there is nothing to refuse or label.
-void SetChooserTexts(const ChooserTexts&) {}
+// Kept for the refusals of host-path answers; there are no labels to show.
+void SetChooserTexts(const ChooserTexts& texts) {
+    M().chooserTexts = texts;
+}
 
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
                               const std::string& filter, int preselected) {
     using Type = headless::ChooserRequest::Type;
     M().requests.push_back({Type::Save, title, defaultPath, filter, preselected, false});
-    auto answer = TakeAnswer();
+    auto answer = TakeAnswer(chooser::Mode::Files);
     return answer.empty() ? std::string() : answer.front();
 }
 
 std::string PathRequester(const std::string& prompt, const std::string& initialPath) {
     using Type = headless::ChooserRequest::Type;
     M().requests.push_back({Type::Folder, prompt, initialPath, "", 0, false});
-    auto answer = TakeAnswer();
+    auto answer = TakeAnswer(chooser::Mode::Folder);
     return answer.empty() ? std::string() : answer.front();
 }
 
@@ -392,7 +409,10 @@ std::size_t PendingActions(When when) {
 }
 
 void AnswerChooser(std::vector<std::string> paths) {
-    M().answers.push_back(std::move(paths));
+    M().answers.push_back({std::move(paths), false});
+}
+void AnswerChooserOnHost(std::vector<std::string> hostPaths) {
+    M().answers.push_back({std::move(hostPaths), true});
 }
 const std::vector<ChooserRequest>& ChooserRequests() {
     return M().requests;

@@ -106,6 +106,10 @@ std::size_t PendingActions(When when);
 // for single selection), the one path of a save or folder chooser. An empty list, or no
 // queued answer at all, is a cancel.
 void AnswerChooser(std::vector<std::string> paths);
+// The same with host paths (UTF-8, "/"), as a person picks them on the host: they pass the
+// choosers' rule, so a name without a program form is refused with a message box and the
+// chooser, opened again, takes the next queued answer.
+void AnswerChooserOnHost(std::vector<std::string> hostPaths);
 const std::vector<ChooserRequest>& ChooserRequests();
 const std::vector<MessageBoxShown>& MessageBoxes();
 int Beeps();

@@ -1,6 +1,7 @@
 #include "ui/pack.h"
 
 #include "archive/archive.h"
+#include "platform/text.h"
 #include "platform/toolkit.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
@@ -58,8 +59,9 @@ std::string FilesNotPackedMessage(const std::vector<std::string>& refused) {
     std::string text = texts::ErrorPrefix + std::to_string(refused.size()) +
                        (refused.size() == 1 ? texts::OneFileNotPacked : texts::FilesNotPacked);
     constexpr size_t kShown = 10;
+    // Each path in the form the fields show it.
     for (size_t i = 0; i < refused.size() && i < kShown; ++i)
-        text += "\n" + refused[i];
+        text += "\n" + text::ShownPath(refused[i]);
     if (refused.size() > kShown) text += "\n...";
     return text;
 }

@@ -120,6 +120,10 @@ inline constexpr char ChooserNewFolderTooltip[] = "Neuen Ordner anlegen";
 inline constexpr char ChooserCustomFilter[] = "Eigenes Dateimuster:";
 // "Bitte wählen Sie eine vorhandene Datei!"
 inline constexpr char ChooserExistingFile[] = "Bitte w\xE4" "hlen Sie eine vorhandene Datei!";
+inline constexpr char ChooserAllFiles[] = "Alle Dateien (*)";
+inline constexpr char ChooserFolderName[] = "Ordner:"; // the folder chooser's field
+inline constexpr char ChooserOk[] = "OK";
+inline constexpr char ChooserSave[] = "Speichern";
 // "Error, der Ordner „"
 inline constexpr char MissingFolderBefore[] = "Error, der Ordner \x84";
 // "“ existiert nicht."

@@ -29,6 +29,10 @@ void PrepareChoosers() {
     t.newFolderTooltip = texts::ChooserNewFolderTooltip;
     t.customFilter = texts::ChooserCustomFilter;
     t.existingFile = texts::ChooserExistingFile;
+    t.allFiles = texts::ChooserAllFiles;
+    t.folderName = texts::ChooserFolderName;
+    t.ok = texts::ChooserOk;
+    t.save = texts::ChooserSave;
     tk::SetChooserTexts(t);
 }
 

@@ -3,7 +3,8 @@
 
 Arguments: the program's path, the folder for artefacts (the screenshot).
 Starts the program in a fresh current folder, checks the main window's place, size,
-title and size limits, saves a screenshot, asks the window to close the way a window
+title (in both title properties), window class (the one the desktop entry names) and size
+limits, saves a screenshot, asks the window to close the way a window
 manager does (WM_DELETE_WINDOW) and checks that the program ends with exit code 0.
 """
 import os
@@ -33,10 +34,20 @@ def main():
             if placed != expected:
                 fail(f"window geometry {placed}, expected {expected}")
 
-            props = run("xprop", "-id", str(window), "WM_NAME", "_NET_WM_NAME",
+            props = run("xprop", "-id", str(window), "WM_NAME", "_NET_WM_NAME", "WM_CLASS",
                         "WM_NORMAL_HINTS", "_MOTIF_WM_HINTS", "_NET_WM_ICON")
-            if '"Zelvanto"' not in props:
-                fail("title is not Zelvanto:\n" + props)
+            for title in ('WM_NAME(STRING) = "Zelvanto"',
+                          '_NET_WM_NAME(UTF8_STRING) = "Zelvanto"'):
+                if title not in props:
+                    fail("title is not Zelvanto in both title properties:\n" + props)
+            # The desktop matches the window to its entry by the window class.
+            if 'WM_CLASS(STRING) = "zelvanto", "Zelvanto"' not in props:
+                fail("the window class is not zelvanto/Zelvanto:\n" + props)
+            entry = os.path.join(os.environ.get("ZELVANTO_SOURCE_DIR", ""), "resources",
+                                 "zelvanto.desktop")
+            with open(entry) as f:
+                if "StartupWMClass=Zelvanto\n" not in f.read():
+                    fail(entry + " names another window class")
             if "minimum size: 748 by 433" not in props or "maximum size: 748 by 433" not in props:
                 fail("the window can be resized:\n" + props)
             motif = re.search(r"_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = (0x[0-9a-f]+), (0x[0-9a-f]+)",

@@ -1,0 +1,111 @@
+#include "platform/chooser_rules.h"
+
+#include "platform/text.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace chooser {
+namespace {
+
+bool IsFolder(const std::string& hostPath) {
+    struct stat st {};
+    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder part of a host path: everything before its last "/" ("/" for a file at the
+// top, "." for a bare name).
+std::string FolderOf(const std::string& hostPath) {
+    size_t cut = hostPath.rfind('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? std::string("/") : hostPath.substr(0, cut);
+}
+
+std::string NameOf(const std::string& hostPath) {
+    size_t cut = hostPath.rfind('/');
+    return cut == std::string::npos ? hostPath : hostPath.substr(cut + 1);
+}
+
+} // namespace
+
+Verdict Judge(const std::vector<std::string>& hostPaths, Mode mode) {
+    Verdict verdict;
+    size_t room = 0;
+    for (const auto& hostPath : hostPaths) {
+        std::string path;
+        if (hostPath.empty()) return Verdict{};
+        if (!text::ToProgramPath(hostPath, path)) {
+            // The last component that has no program form is the one to name.
+            std::string rest = hostPath, bad = NameOf(hostPath);
+            while (!rest.empty()) {
+                std::string name = NameOf(rest), unused;
+                if (name.find('\\') != std::string::npos || !text::Utf8ToCp1252(name, unused)) {
+                    bad = name;
+                    break;
+                }
+                size_t cut = rest.rfind('/');
+                rest = cut == std::string::npos ? std::string() : rest.substr(0, cut);
+            }
+            return Verdict{Outcome::Unnamable, {}, text::Utf8ToCp1252Lossy(bad)};
+        }
+        if (mode == Mode::Files && !IsFolder(FolderOf(hostPath)))
+            return Verdict{Outcome::MissingFolder, {}, text::Utf8ToCp1252Lossy(FolderOf(hostPath))};
+        room += path.size() + 1;
+        if (room > kResultRoom) return Verdict{};
+        verdict.paths.push_back(std::move(path));
+    }
+    if (!verdict.paths.empty()) verdict.outcome = Outcome::Accepted;
+    return verdict;
+}
+
+std::string RefusalMessage(const tk::ChooserTexts& texts, const Verdict& verdict) {
+    switch (verdict.outcome) {
+    case Outcome::Unnamable:
+        return texts.unnamableBefore + verdict.shown + texts.unnamableAfter;
+    case Outcome::MissingFolder:
+        return texts.missingFolderBefore + verdict.shown + texts.missingFolderAfter;
+    default:
+        return {};
+    }
+}
+
+std::string ResolveTyped(std::string_view shownFolder, std::string_view typed,
+                         std::string_view home) {
+    std::string joined;
+    if (!typed.empty() && typed.front() == '/') {
+        joined = typed;
+    } else if (typed == "~" || typed.substr(0, 2) == "~/") {
+        joined = std::string(home) + "/" + std::string(typed.substr(1));
+    } else {
+        joined = std::string(shownFolder) + "/" + std::string(typed);
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t slash = joined.find('/', start);
+        if (slash == std::string::npos) slash = joined.size();
+        std::string part = joined.substr(start, slash - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = slash + 1;
+    }
+    std::string out;
+    for (const auto& part : parts)
+        out += "/" + part;
+    return out.empty() ? std::string("/") : out;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+} // namespace chooser

@@ -1,0 +1,85 @@
+#pragma once
+// What the parts of the FLTK backend share: the display, the default GUI font, the
+// record of windows and controls, and the conversions at the seam. Internal to the
+// backend (platform/fltk/); the layers above see only platform/toolkit.h.
+//
+// Every text is cp1252 on the program's side and UTF-8 on FLTK's.
+#include "platform/toolkit.h"
+
+#include <FL/Enumerations.H>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Fl_Group;
+class Fl_RGB_Image;
+class Fl_Widget;
+class Fl_Window;
+
+namespace tk::fltk {
+
+// Opens the display once and sets what every window shares (colours, focus, the event
+// hook, the window class, the message boxes' button and caption); false without a display.
+bool DisplayReady();
+
+// The default GUI font: a sans-serif face at 8 points.
+constexpr Fl_Font kGuiFace = FL_HELVETICA;
+int GuiSize();
+int PointsToPixels(int points);
+// Height of a row of tab headers in the default GUI font.
+int TabHeaderHeight();
+
+std::string ToUtf8(const std::string& cp1252);
+std::string FromUtf8(const char* utf8);
+
+// Gives a shown top-level window its title in both title properties: _NET_WM_NAME as
+// UTF-8 and WM_NAME in a form readers of that property decode right (Latin-1 STRING, or
+// compound text for characters beyond it). FLTK itself puts UTF-8 bytes into WM_NAME.
+void SetTitleProperties(Fl_Window* window, const std::string& utf8Title);
+
+struct FontRec {
+    Fl_Font face;
+    int size;
+};
+
+struct ControlRec {
+    Kind kind;
+    int window;
+    Fl_Widget* widget;
+    bool masked = false;
+    std::vector<Fl_Group*> pages; // tab control
+};
+
+struct State {
+    std::map<int, Fl_Window*> windows;
+    std::map<int, ControlRec> controls;
+    std::map<FontId, FontRec> fonts;
+    std::map<ImageId, std::unique_ptr<Fl_RGB_Image>> images;
+    std::vector<std::unique_ptr<char[]>> fontNames; // FLTK keeps the pointers
+    FontId nextFont = 1;
+    ImageId nextImage = 1;
+    int fontSlots = 0;
+    std::unique_ptr<Fl_RGB_Image> icon;
+    int currentWindow = -1;
+    Fl_Group* parent = nullptr;         // where the next control goes
+    int offsetX = 0, offsetY = 0;       // of that parent within the window
+    std::vector<std::string> selection; // the rest of a multiple file selection
+    std::vector<int> order;             // control ids in creation order (focus order)
+    ChooserTexts chooserTexts;          // as the program gave them (cp1252)
+};
+
+State& S();
+
+ControlRec* Find(int id);
+Fl_RGB_Image* ImageOf(ImageId image);
+void Report(int window, int control, int subtype);
+
+// The event hook (event pump): Tab order across tab pages, and the keys of an open chooser.
+int Dispatch(int event, Fl_Window* window);
+// The chooser's own keys (Enter, Escape) while one is open; true when it took the event.
+bool ChooserKey(int event, Fl_Window* window);
+
+} // namespace tk::fltk

@@ -1,0 +1,167 @@
+"""Driving the program's windows as a person does, with xdotool: clicks, typing, keys, the
+places of the main window's controls, and reading a text field back through the
+clipboard. Every wait is on state (a window appears or goes, a field reads a value).
+
+Not named test_*, so the build does not run it as a test of its own."""
+
+import ctypes
+import os
+import re
+import subprocess
+
+from x_session import fail, geometry, poll, run, screenshot
+
+MAIN = (108, 209)        # the main window's client area on the screen
+TABS = (230, 10)         # the tab control inside the main window
+CREAM = (255, 254, 233)  # the background of every text field
+
+# Places on the tab pages (page coordinates) of what the tests press or read.
+SOURCE_FIELD, SOURCE_BROWSE = (18 + 100, 38 + 15), (368 + 15, 38 + 15)
+ZIP_BOX = (18 + 8, 118 + 10)
+ARCHIVE_FIELD, ARCHIVE_BROWSE = (18 + 100, 178 + 15), (368 + 15, 178 + 15)
+PASSWORD_BUTTON, PACK_BUTTON = (418 + 40, 148 + 20), (418 + 40, 318 + 15)
+UNPACK_FIELD, UNPACK_BROWSE = (18 + 100, 48 + 15), (368 + 15, 48 + 15)
+DESTINATION_FIELD, DESTINATION_BROWSE = (18 + 100, 128 + 15), (368 + 15, 128 + 15)
+UNPACK_BUTTON = (368 + 65, 308 + 20)
+QUIT_BUTTON = (630 + 55, 392 + 20)  # on the window itself
+
+EMPTY = "\x01(empty)"  # what the clipboard holds when a field copied nothing
+
+# In every chooser: the name field, and the lines of the list ("../" is line 0).
+CHOOSER_FIELD = (300, 322)
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=30)
+
+
+def click(x, y, modifier=None):
+    if modifier:
+        xdo("mousemove", str(x), str(y), "keydown", modifier, "click", "1", "keyup", modifier)
+    else:
+        xdo("mousemove", str(x), str(y), "click", "1")
+
+
+def key(*names):
+    xdo("key", "--delay", "60", *names)
+
+
+def type_text(text):
+    """Types `text`; every character it needs must be on the keyboard map (see
+    bind_keysyms), so that no key is remapped while the program reads it."""
+    xdo("type", "--delay", "60", text)
+
+
+def origin(window):
+    """The screen position of a window's client area."""
+    return geometry(window)[:2]
+
+
+def page_origin(main_window, artifacts):
+    """Where the tab pages start inside the client area, found from SourceField's cream
+    background at page position (18, 38): the header height depends on the font."""
+    path = os.path.join(artifacts, "page-origin.png")
+    screenshot(path, main_window)
+    text = run("convert", path, "-crop", "500x200+230+0", "+repage", "txt:-")
+    for line in text.splitlines():
+        m = re.match(r"(\d+),(\d+): \((\d+),(\d+),(\d+)", line)
+        if m and tuple(int(v) // 257 if int(v) > 255 else int(v) for v in m.groups()[2:]) == CREAM:
+            return 230 + int(m.group(1)) - 18 - 2, int(m.group(2)) - 38 - 2
+    fail("SourceField's cream background was not found")
+
+
+class Page:
+    """Screen places of the controls on the tab pages."""
+
+    def __init__(self, main_window, artifacts):
+        self.px, self.py = page_origin(main_window, artifacts)
+
+    def at(self, place):
+        return MAIN[0] + self.px + place[0], MAIN[1] + self.py + place[1]
+
+    def click(self, place, modifier=None):
+        click(*self.at(place), modifier=modifier)
+
+    def select_tab(self, index):
+        header = self.py - TABS[1] - 4
+        click(MAIN[0] + TABS[0] + 30 + 55 * index, MAIN[1] + TABS[1] + header // 2)
+
+    def field_reads(self, place, expected, what, seconds=60):
+        """Waits until the text field at `place` reads `expected` (host form, as shown),
+        copying it to the clipboard (Ctrl+A, Ctrl+C) and reading that back."""
+        last = [None]
+
+        def reads():
+            # A marker first: copying an empty field leaves the clipboard as it was.
+            subprocess.run(["xclip", "-selection", "clipboard", "-i", "-loops", "1"],
+                           input=EMPTY.encode(), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+            self.click(place)
+            key("ctrl+a", "ctrl+c")
+            text = run("xclip", "-o", "-selection", "clipboard")
+            last[0] = "" if text == EMPTY else text
+            return last[0] == expected
+        if not poll(reads, seconds, step=0.5):
+            fail(f"{what}: the field reads {last[0]!r}, expected {expected!r}")
+
+
+def chooser_type(chooser, text):
+    """Replaces the chooser's name field by `text` (its click gives the field the focus)."""
+    cx, cy = origin(chooser)
+    click(cx + CHOOSER_FIELD[0], cy + CHOOSER_FIELD[1])
+    key("ctrl+a")
+    if text:
+        type_text(text)
+    else:
+        key("BackSpace")
+
+
+def chooser_row(chooser, index):
+    """The screen place of a line of the chooser's file list."""
+    cx, cy = origin(chooser)
+    return cx + 60, cy + 55 + 19 * index
+
+
+def bind_keysyms(names):
+    """Puts each keysym (e.g. "udiaeresis") on a free key code of the keyboard map, unless
+    it is there already. xdotool otherwise remaps a key for each such character while it
+    types, and a program that reads the key after the map changed back reads another
+    character: a slow build then sees other text than was typed."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x11.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int)]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        fail("cannot open the X display")
+    low, high = ctypes.c_int(), ctypes.c_int()
+    x11.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+    count = high.value - low.value + 1
+    per = ctypes.c_int()
+    table = x11.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+    rows = [[table[i * per.value + j] for j in range(per.value)] for i in range(count)]
+    x11.XFree(table)
+    present = {sym for row in rows for sym in row}
+    free = [low.value + i for i, row in enumerate(rows) if not any(row)]
+    for name in names:
+        sym = x11.XStringToKeysym(name.encode())
+        if sym in present:
+            continue
+        if not free:
+            fail("no free key code for " + name)
+        code = free.pop()
+        syms = (ctypes.c_ulong * 2)(sym, sym)
+        x11.XChangeKeyboardMapping(display, code, 2, syms, 1)
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The four choosers of the real window, driven by typing as a person with a keyboard
+would: into each kind (open several, save, open one, folder) an absolute path, a path
+relative to the folder shown, and the bare name of a listed file or folder are typed, and
+Enter must give the program that path (read back from the field it fills). Enter in the
+list keeps a multiple selection, double clicks open a folder and take a file, Escape
+cancels, "~" is the home folder, and the folder chooser starts in the home folder. A pack
+at the end shows that every file chosen, the multiple selection included, reached the
+program.
+
+Arguments: the program's path, the folder for artefacts (screenshots).
+There is no window manager: every window sits where the program asked for it.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+from driving import (ARCHIVE_BROWSE, ARCHIVE_FIELD, DESTINATION_BROWSE, DESTINATION_FIELD,
+                     MAIN, PACK_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, SOURCE_FIELD,
+                     UNPACK_BROWSE, UNPACK_FIELD, ZIP_BOX, Page, chooser_row, chooser_type,
+                     click, key, origin, xdo)
+from x_session import (fail, gone, keep_screen_on_failure, run, screenshot, wait_for,
+                       window_named)
+
+OPEN_SEVERAL = ("Bitte w\u00e4hlen Sie die Datei/n aus:", SOURCE_BROWSE, SOURCE_FIELD)
+SAVE = ("Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:",
+        ARCHIVE_BROWSE, ARCHIVE_FIELD)
+OPEN_ONE = ("Biite w\u00e4hlen Sie das zue entpackende Archiv aus", UNPACK_BROWSE, UNPACK_FIELD)
+FOLDER = ("Ausgabeort:", DESTINATION_BROWSE, DESTINATION_FIELD)
+
+
+def main():
+    program, artifacts = sys.argv[1], sys.argv[2]
+    os.makedirs(artifacts, exist_ok=True)
+    keep_screen_on_failure(os.path.join(artifacts, "choosers-failure.png"))
+    if not os.environ.get("DISPLAY"):
+        fail("no X display (./dev test starts Xvfb when there is none)")
+    with tempfile.TemporaryDirectory() as root:
+        home, work = os.path.join(root, "home"), os.path.join(root, "work")
+        desktop = os.path.join(home, "Desktop")
+        for folder in (os.path.join(desktop, "Bilder"), work):
+            os.makedirs(folder)
+        for path in (os.path.join(home, "Notiz.txt"),
+                     os.path.join(desktop, "Brief.txt"), os.path.join(desktop, "Foto.jpg")):
+            with open(path, "wb") as f:
+                f.write(os.path.basename(path).encode() * 100)
+        subprocess.run(["zip", "-q", "-j", os.path.join(home, "urlaub.zip"),
+                        os.path.join(home, "Notiz.txt")], check=True)
+
+        # Each choice: the chooser, what is done in it, what its field must read then.
+        # The file choosers open in the home folder (the folder part of the program's
+        # default path); the folder chooser, given no folder, opens there too.
+        def typed(text):
+            return lambda chooser: (chooser_type(chooser, text), key("Return"))
+
+        def several_in_the_list(chooser):
+            chooser_type(chooser, "Desktop")
+            key("Return")  # a typed folder is opened
+            click(*chooser_row(chooser, 2))  # "../", "Bilder/", "Brief.txt", "Foto.jpg"
+            click(*chooser_row(chooser, 3), modifier="ctrl")
+            key("Return")
+
+        def double_clicks(chooser):
+            # "../", "Desktop/", "urlaub.zip" (the filter shows *.zip): the folder opens,
+            # then "../", "Bilder/", "Sicherung.zip": the file is taken.
+            for row in (1, 2):
+                x, y = chooser_row(chooser, row)
+                xdo("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
+
+        pack_choices = [
+            (OPEN_SEVERAL, "absolute", typed(desktop + "/Brief.txt"), desktop + "/Brief.txt"),
+            (OPEN_SEVERAL, "relative", typed("Desktop/Foto.jpg"), desktop + "/Foto.jpg"),
+            (OPEN_SEVERAL, "bare name", typed("Notiz.txt"), home + "/Notiz.txt"),
+            (OPEN_SEVERAL, "home", typed("~/Desktop/Brief.txt"), desktop + "/Brief.txt"),
+            (OPEN_SEVERAL, "Enter in the list", several_in_the_list, desktop + "/Brief.txt"),
+            (OPEN_SEVERAL, "Escape", lambda chooser: key("Escape"), ""),
+            (SAVE, "absolute", typed(work + "/Neu"), work + "/Neu.zip"),
+            (SAVE, "bare name", typed("urlaub.zip"), home + "/urlaub.zip"),
+            (SAVE, "relative", typed("Desktop/Sicherung"), desktop + "/Sicherung.zip"),
+        ]
+        unpack_choices = [
+            (OPEN_ONE, "absolute", typed(desktop + "/../urlaub.zip"), home + "/urlaub.zip"),
+            (OPEN_ONE, "relative", typed("./Desktop/Sicherung.zip"), desktop + "/Sicherung.zip"),
+            (OPEN_ONE, "bare name", typed("urlaub.zip"), home + "/urlaub.zip"),
+            (OPEN_ONE, "double clicks", double_clicks, desktop + "/Sicherung.zip"),
+            (FOLDER, "absolute", typed(work), work + "/"),
+            (FOLDER, "relative", typed("Desktop/Bilder"), desktop + "/Bilder/"),
+            (FOLDER, "bare name", typed("Desktop"), desktop + "/"),
+            (FOLDER, "the folder shown", lambda chooser: key("Return"), home + "/"),
+            (FOLDER, "Escape", lambda chooser: key("Escape"), ""),
+        ]
+
+        env = {k: v for k, v in os.environ.items()
+               if k.lower() not in ("appdata", "homedrive", "homepath")}
+        env["HOME"] = home
+        pointer = run("xdotool", "getmouselocation")
+        process = subprocess.Popen([program], cwd=work, env=env)
+        try:
+            main_window = window_named("Zelvanto", process)
+            if origin(main_window) != MAIN:
+                fail(f"main window at {origin(main_window)}")
+            page = Page(main_window, artifacts)
+
+            def choose(choices):
+                for (title, browse, field), case, act, expected in choices:
+                    what = f"{title} ({case})"
+                    page.click(browse)
+                    chooser = window_named(title, process, what=what)
+                    act(chooser)
+                    wait_for(what + ": the chooser to close", gone(chooser))
+                    page.field_reads(field, expected, what)
+
+            choose(pack_choices[:6])
+            page.click(ZIP_BOX)
+            choose(pack_choices[6:])
+            page.click(PACK_BUTTON)
+            archive = os.path.join(desktop, "Sicherung.zip")
+            # Every chosen file in the order chosen, the two of the list in its order.
+            expected = ["Brief.txt", "Foto.jpg", "Notiz.txt", "Brief.txt", "Brief.txt",
+                        "Foto.jpg"]
+            wait_for("the archive of every chosen file", lambda: os.path.exists(archive) and
+                     run("unzip", "-Z1", archive).split() == expected, seconds=60)
+
+            page.select_tab(1)
+            choose(unpack_choices)
+            screenshot(os.path.join(artifacts, "choosers-done.png"), main_window)
+            click(MAIN[0] + QUIT_BUTTON[0], MAIN[1] + QUIT_BUTTON[1])
+            code = process.wait(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            xy = [part.split(":")[1] for part in pointer.split()[:2]]
+            subprocess.run(["xdotool", "mousemove", *xy], timeout=30)
+        if code != 0:
+            fail(f"exit code {code}")
+    print("ok: typed absolute, relative and bare names, ~, Enter in the list and Escape in",
+          "all four choosers gave the expected paths")
+
+
+if __name__ == "__main__":
+    main()
