@@ -77,7 +77,7 @@ Tree Picture(const std::string& root, const std::vector<std::string>& skip) {
     if (!fs::exists(fs::symlink_status(root, ec))) return tree;
     fs::recursive_directory_iterator it(root, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        std::string relative = fs::relative(it->path(), root).string();
+        std::string relative = it->path().string().substr(root.size() + 1);
         fs::file_status status = it->symlink_status(ec);
         Node node;
         if (fs::is_symlink(status)) {
