@@ -127,8 +127,8 @@ extern "C" int __wrap_nanosleep(const timespec* request, timespec* remaining) {
     const unsigned pieces = exchange.piecesSent;
     exchange.changed.notify_all();
     auto span = std::chrono::seconds(request->tv_sec) + std::chrono::nanoseconds(request->tv_nsec);
-    exchange.changed.wait_for(
-        lock, span, [&] { return exchange.sent || exchange.piecesSent != pieces; });
+    exchange.changed.wait_for(lock, span,
+                              [&] { return exchange.sent || exchange.piecesSent != pieces; });
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Extraction on arbitrary bytes, once without a password into a prepared destination that
 // already holds files and a link to a folder outside, and once with a password into a
-// destination that does not exist yet. Findings:
+// destination that does not exist yet, keeping the entries' folders for inputs of even
+// length and flattening them for odd ones. Findings:
 //  - anything outside the destination appears, changes or goes (the archive included);
 //  - a file in the destination is new or changed, yet its bytes are not the whole data of
 //    an entry (its CRC-32 and size match no entry of the central directory), or a file
@@ -47,7 +48,7 @@ void Prepare() {
 
 // Every (CRC-32, size) pair of the central directory, walked as extraction walks it.
 std::set<std::pair<std::uint32_t, std::uint64_t>> EntryData(const std::string& host,
-                                                           std::uint64_t& count) {
+                                                            std::uint64_t& count) {
     std::set<std::pair<std::uint32_t, std::uint64_t>> entries;
     count = 0;
     unzFile zip = unzOpen64(host.c_str());
@@ -84,14 +85,14 @@ void CheckDestination(const fuzzing::Tree& before, const fuzzing::Tree& after,
         if (node.kind == fuzzing::Node::Folder) continue;
         if (node.kind != fuzzing::Node::File) Finding("something not a file appeared: " + path);
         const std::string& bytes = node.content;
-        auto crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()),
-                                       uInt(bytes.size())));
+        auto crc = std::uint32_t(
+            crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
         if (!entries.count({crc, bytes.size()}))
             Finding("the file " + path + " is not the whole data of any entry");
     }
 }
 
-void Extract(const std::string& folder, const std::string& password,
+void Extract(const std::string& folder, const std::string& password, int keepPaths,
              const std::set<std::pair<std::uint32_t, std::uint64_t>>& entries,
              std::uint64_t entryCount) {
     const std::string dest = Root() + "/" + folder;
@@ -100,15 +101,16 @@ void Extract(const std::string& folder, const std::string& password,
 
     ArchiveSetPassword(password);
     int extracted = ArchiveExtract(fuzzing::ProgramPath(Root() + "/" + kArchive), "*.*",
-                                   fuzzing::ProgramPath(dest), 1);
+                                   fuzzing::ProgramPath(dest), keepPaths);
     ArchiveSetPassword("");
 
-    std::string changed = fuzzing::Differences(outside, fuzzing::Picture(Root(), {kPrepared, kFresh}));
+    std::string changed =
+        fuzzing::Differences(outside, fuzzing::Picture(Root(), {kPrepared, kFresh}));
     if (!changed.empty()) Finding("outside the destination:\n" + changed);
     CheckDestination(inside, fuzzing::Picture(dest), entries);
     if (extracted < 0 || std::uint64_t(extracted) > entryCount)
-        Finding(std::to_string(extracted) + " files counted from " +
-                std::to_string(entryCount) + " entries");
+        Finding(std::to_string(extracted) + " files counted from " + std::to_string(entryCount) +
+                " entries");
 }
 
 } // namespace
@@ -128,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t count = 0;
     const auto entries = EntryData(archive, count);
     Prepare();
-    Extract(kPrepared, "", entries, count);
-    Extract(kFresh, "geheim", entries, count);
+    Extract(kPrepared, "", 1, entries, count);
+    Extract(kFresh, "geheim", size % 2 == 0 ? 1 : 0, entries, count);
     return 0;
 }

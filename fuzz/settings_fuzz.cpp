@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!OpenSettings(name)) fuzzing::Finding("the written file did not open");
     const std::string reread = Describe(Settings());
-    if (reread != entries)
-        fuzzing::Finding("written as\n" + entries + "read back as\n" + reread);
+    if (reread != entries) fuzzing::Finding("written as\n" + entries + "read back as\n" + reread);
     WriteSettingNumber("Version", 3);
     CloseSettings();
     if (fuzzing::ReadBytes(host) != written) fuzzing::Finding("writing again changed bytes");

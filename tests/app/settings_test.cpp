@@ -178,12 +178,12 @@ std::string Describe(const SettingsFile& s) {
 // What is written back reads back as the same entries, and writing it again changes no byte.
 TEST_F(SettingsTest, WrittenFileReadsBackToTheSameEntries) {
     const std::string files[] = {
-        "\r\n\xEF\xBB\xBFkey = v\r\n",
-        "\n\xEF\xBB\xBF\n",
-        "\xEF\xBB\xBF\n\xEF\xBB\xBF = x",
-        "\xEF\xBB\xBF\xEF\xBB\xBF",
-        "[g]\n\xEF\xBB\xBFkey\n",
-        " \t;  two\r= v  \n;\n[]x\nflag\n  =\n",
+        "\r\n\xEF\xBB\xBFkey = v\r\n",           // the mark's bytes after an empty line
+        "\n\xEF\xBB\xBF\n",                      // a key that is the mark's bytes alone
+        "\xEF\xBB\xBF\n\xEF\xBB\xBF = x",        // the mark, then its bytes as a key
+        "\xEF\xBB\xBF\xEF\xBB\xBF",              // the same without a line end
+        "[g]\n\xEF\xBB\xBFkey\n",                // behind a group header
+        " \t;  two\r= v  \n;\n[]x\nflag\n  =\n", // blanks, empty key, comment and group
     };
     for (const std::string& before : files) {
         SCOPED_TRACE(testing::PrintToString(before));
