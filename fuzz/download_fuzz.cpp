@@ -8,7 +8,7 @@
 //
 // Findings: a result of 0 with the target file changed (bytes or identity), anything but
 // the target left in its folder, a result of 1 with more bytes in the file than the server
-// sent. A call that does not end is a finding through libFuzzer's -timeout.
+// sent, a call of more than 20 seconds.
 //
 // The client polls for data every 100 ms. Here the server has always sent what it will
 // send once the client waits, so the harness ends the client's sleep as soon as the server
@@ -167,7 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exchange.calling = true;
         exchange.sent = exchange.finished = false;
     }
+    const auto start = std::chrono::steady_clock::now();
     int result = DownloadToFile(url, fuzzing::ProgramPath(target));
+    // This server never stalls, so no wait of the client runs to its limit; a call that
+    // takes this long has lost its bounds (libFuzzer's -timeout catches one that never ends).
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
+        Finding("the call took more than 20 seconds");
     {
         std::unique_lock lock(exchange.mutex);
         exchange.calling = false;
