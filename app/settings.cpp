@@ -82,6 +82,11 @@ std::string FormatSettings(const std::vector<SettingsEntry>& entries, bool utf8)
             out.append("; ").append(e.name);
             break;
         case SettingsEntry::Kind::Key:
+            // A key that begins with the mark's bytes (it stood after a line end in the
+            // file) must not become the file's first bytes, where it would read back as
+            // the mark. A leading blank keeps it a key as it stands: reading skips blanks
+            // before a line's text.
+            if (out.empty() && e.name.starts_with(ByteOrderMark)) out.append(" ");
             out.append(e.name).append(" = ").append(e.value);
             break;
         }

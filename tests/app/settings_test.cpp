@@ -154,6 +154,10 @@ const WriteBackCase WriteBackCases[] = {
     {"Utf8FileKeyConverted", "\xEF\xBB\xBFgr\xC3\xB6\xC3\x9F\x65 = 1\r\n", "GR\xF6\xDF\x45", 2,
      "\xEF\xBB\xBF\r\nGR\xC3\xB6\xC3\x9F\x45 = 2\r\n"},
     {"Utf8KeyBytesReadAsLatin1", "\xEF\xBB\xBF", "\x80", 1, "\xEF\xBB\xBF\r\n\xC2\x80 = 1\r\n"},
+    // Bytes EF BB BF that begin a key after a line end are key text, not a mark, and must
+    // not be written where they would read back as one.
+    {"KeyBeginningWithMarkBytesAfterLineEnd", "\r\n\xEF\xBB\xBFkey = v\r\n", "Version", 4,
+     " \xEF\xBB\xBFkey = v\r\nVersion = 4\r\n"},
     {"NegativeNumber", std::nullopt, "Version", -1, "Version = -1\r\n"},
     {"LargeNumberWithoutExponent", std::nullopt, "Version", 1e20,
      "Version = 100000000000000000000\r\n"},
@@ -161,6 +165,42 @@ const WriteBackCase WriteBackCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsWriteBack, ::testing::ValuesIn(WriteBackCases),
                          [](const auto& info) { return std::string(info.param.title); });
+
+// --- Round trip ----------------------------------------------------------------------------
+
+std::string Describe(const SettingsFile& s) {
+    std::string out = s.utf8 ? "utf8\n" : "plain\n";
+    for (const SettingsEntry& e : s.entries)
+        out += std::to_string(int(e.kind)) + "[" + e.name + "][" + e.value + "]\n";
+    return out;
+}
+
+// What is written back reads back as the same entries, and writing it again changes no byte.
+TEST_F(SettingsTest, WrittenFileReadsBackToTheSameEntries) {
+    const std::string files[] = {
+        "\r\n\xEF\xBB\xBFkey = v\r\n",           // the mark's bytes after an empty line
+        "\n\xEF\xBB\xBF\n",                      // a key that is the mark's bytes alone
+        "\xEF\xBB\xBF\n\xEF\xBB\xBF = x",        // the mark, then its bytes as a key
+        "\xEF\xBB\xBF\xEF\xBB\xBF",              // the same without a line end
+        "[g]\n\xEF\xBB\xBFkey\n",                // behind a group header
+        " \t;  two\r= v  \n;\n[]x\nflag\n  =\n", // blanks, empty key, comment and group
+    };
+    for (const std::string& before : files) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        WriteFile(host, before);
+        ASSERT_TRUE(OpenSettings(name));
+        WriteSettingNumber("Version", 4);
+        const std::string written = Describe(Settings());
+        CloseSettings();
+        const std::string bytes = ReadFile(host);
+
+        ASSERT_TRUE(OpenSettings(name));
+        EXPECT_EQ(Describe(Settings()), written);
+        WriteSettingNumber("Version", 4);
+        CloseSettings();
+        EXPECT_EQ(ReadFile(host), bytes);
+    }
+}
 
 // --- Closing, reopening, creating ----------------------------------------------------------
 
