@@ -18,6 +18,7 @@
 #include "fuzz_support.h"
 
 #include "app/download.h"
+#include "tests/app/built_in_for_tests.h"
 #include "platform/net.h"
 
 #include <arpa/inet.h>
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         exchange.sent = exchange.finished = false;
     }
     const auto start = std::chrono::steady_clock::now();
-    int result = DownloadToFile(url, fuzzing::ProgramPath(target));
+    int result = DownloadToFile(url, fuzzing::ProgramPath(target), kTestVersionTextLimits);
     // This server never stalls, so no wait of the client runs to its limit; a call that
     // takes this long has lost its bounds (libFuzzer's -timeout catches one that never ends).
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
