@@ -6,7 +6,9 @@
                on an orange-to-red background
   browse.jpg   23 x 23 baseline JPEG, three components: a yellow folder
   icon.png     32 x 32, 256-colour palette: a dark red arrow pointing down
-  icon.ico     the same icon as a Windows icon resource (8 bits per pixel)
+  icon-48.png, icon-128.png, icon-256.png
+               the same icon at the desktop theme's larger sizes
+  icon.ico     the 32 x 32 icon as a Windows icon resource (8 bits per pixel)
 
 Python's standard library draws and writes the PNG and ICO files; ImageMagick's convert
 turns the folder picture into a baseline JPEG. Run it from anywhere; the results are
@@ -136,29 +138,57 @@ def browse():
 
 
 # --- icon ----------------------------------------------------------------------------
+ICON_SIZES = (32, 48, 128, 256)  # 32 is built into the program; all go to the desktop theme
+
+
+def icon_pixels(n):
+    """The arrow as palette indices on an n x n grid. It is laid out on a 32 x 32 grid;
+    larger sizes sample that layout at their pixel centres and widen the outline in
+    proportion, so that 32 gives the original pixels exactly."""
+    s = 32 / n
+    idx = [[0] * n for _ in range(n)]
+    for y in range(n):
+        v = (y + 0.5) * s - 0.5
+        for x in range(n):
+            u = (x + 0.5) * s - 0.5
+            shaft = 10.5 <= u <= 20.5 and 1.5 <= v <= 16.5
+            head = 15.5 <= v <= 29.5 and abs(u - 15.5) <= (29 - v) + 0.5
+            if shaft or head:
+                idx[y][x] = 2
+    # Outline: every pixel within n/32 steps (up, down, left, right) of the outside.
+    outside = [[idx[y][x] == 0 for x in range(n)] for y in range(n)]
+    for _ in range(max(1, n // 32)):
+        grown = [row[:] for row in outside]
+        for y in range(n):
+            for x in range(n):
+                if not outside[y][x]:
+                    grown[y][x] = any(outside[yy][xx] if 0 <= yy < n and 0 <= xx < n else True
+                                      for yy, xx in ((y - 1, x), (y + 1, x), (y, x - 1), (y, x + 1)))
+        outside = grown
+    for y in range(n):  # outline and highlight
+        v = (y + 0.5) * s - 0.5
+        for x in range(n):
+            u = (x + 0.5) * s - 0.5
+            if idx[y][x] == 2:
+                if outside[y][x]:
+                    idx[y][x] = 1
+                elif 11.5 <= u < 13.5 and v < 15.5:
+                    idx[y][x] = 3
+    return idx
+
+
 def icon():
-    n = 32
     # Palette: 0 transparent, 1 outline, 2 dark red, 3 highlight; the rest unused black,
     # so the picture has the full 256 colours of its format.
     palette = [(0, 0, 0), (64, 0, 0), (139, 0, 0), (190, 40, 40)] + [(0, 0, 0)] * 252
-    idx = [[0] * n for _ in range(n)]
-    for y in range(n):
-        for x in range(n):
-            inside = (11 <= x <= 20 and 2 <= y <= 16) or (16 <= y <= 29 and abs(x - 15.5) <= (29 - y) * 1.0 + 0.5)
-            if inside:
-                idx[y][x] = 2
-    for y in range(n):  # outline and highlight
-        for x in range(n):
-            if idx[y][x] == 2:
-                around = [idx[yy][xx] if 0 <= yy < n and 0 <= xx < n else 0
-                          for yy, xx in ((y - 1, x), (y + 1, x), (y, x - 1), (y, x + 1))]
-                if 0 in around:
-                    idx[y][x] = 1
-                elif x in (12, 13) and y < 16:
-                    idx[y][x] = 3
-    png(os.path.join(HERE, "icon.png"), n, n, [bytes(r) for r in idx], 8, 3, palette, 0)
+    for n in ICON_SIZES:
+        name = "icon.png" if n == 32 else "icon-%d.png" % n
+        rows = [bytes(r) for r in icon_pixels(n)]
+        png(os.path.join(HERE, name), n, n, rows, 8, 3, palette, 0)
 
     # ICO: one 32 x 32 image, BITMAPINFOHEADER at 8 bits, rows bottom-up, then the AND mask.
+    n = 32
+    idx = icon_pixels(n)
     xor = b"".join(bytes(idx[y]) for y in reversed(range(n)))
     mask_rows = []
     for y in reversed(range(n)):
