@@ -1,0 +1,115 @@
+#include "archive/entry_data.h"
+
+#include <algorithm>
+#include <new>
+
+Workspace::Workspace()
+    : data_(new (std::nothrow) unsigned char[kChunkSize]),
+      input_(new (std::nothrow) unsigned char[kInputSize]),
+      inflated_(new (std::nothrow) unsigned char[kInflatedSize]) {}
+
+Workspace::~Workspace() {
+    if (inflating_) inflateEnd(&stream_);
+}
+
+bool Workspace::StartInflate() {
+    if (inflating_) return inflateReset(&stream_) == Z_OK;
+    stream_ = z_stream{};
+    inflating_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
+    return inflating_;
+}
+
+EntryData::~EntryData() {
+    if (open_) unzCloseCurrentFile(archive_);
+}
+
+OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& details,
+                           const ArchiveState& state) {
+    encrypted_ = (info.generalPurposeFlag & kFlagEncrypted) != 0;
+    if (encrypted_ && !state.passwordSet) return OpenResult::WrongPassword;
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(archive_, &method, &level, 1) != UNZ_OK) return OpenResult::Damaged;
+    open_ = true;
+    offset_ = unzGetCurrentFileZStreamPos64(archive_);
+    remaining_ = details.compressedSize;
+    if (encrypted_) {
+        unsigned char header[ZipCrypto::kHeaderSize];
+        if (ReadRaw(header, sizeof header) != int(sizeof header)) return OpenResult::Damaged;
+        // The check byte is the CRC's high byte, or the time's high byte when the entry
+        // has a data descriptor (its CRC was not known when the header was made).
+        auto check = static_cast<std::uint8_t>((info.generalPurposeFlag & kFlagDataDescriptor)
+                                                   ? info.dosDateTime >> 8
+                                                   : info.crc >> 24);
+        cipher_.emplace(state.password);
+        if (!cipher_->CheckHeader(header, check)) return OpenResult::WrongPassword;
+    }
+    if (method == Z_DEFLATED) {
+        if (!work_.StartInflate()) return OpenResult::Damaged;
+        inflating_ = true;
+    }
+    return OpenResult::Ok;
+}
+
+// Deflated data is inflated a large step ahead and handed out in chunks: zlib copies up
+// to a window of output at the end of every call, a cost that small steps would pay
+// again and again.
+int EntryData::Next(const unsigned char*& chunk) {
+    int n;
+    if (!inflating_) {
+        n = ReadStored(work_.data_.get(), kChunkSize);
+        chunk = work_.data_.get();
+    } else {
+        if (sliceLeft_ == 0) {
+            int m = Inflate(work_.inflated_.get(), Workspace::kInflatedSize);
+            if (m <= 0) return m;
+            slice_ = work_.inflated_.get();
+            sliceLeft_ = std::uint32_t(m);
+        }
+        n = int(std::min(sliceLeft_, kChunkSize));
+        chunk = slice_;
+        slice_ += n;
+        sliceLeft_ -= std::uint32_t(n);
+    }
+    if (n > 0) crc_ = crc32(crc_, chunk, uInt(n));
+    return n;
+}
+
+// The entry's stored bytes as they are in the archive; a file that ends before them is
+// damage.
+int EntryData::ReadRaw(unsigned char* out, std::uint32_t size) {
+    auto want = std::uint32_t(std::min<std::uint64_t>(size, remaining_));
+    if (want == 0) return 0;
+    std::int64_t n = host::ReadAt(file_, offset_, out, want);
+    if (n != want) return UNZ_ERRNO;
+    offset_ += want;
+    remaining_ -= want;
+    return int(want);
+}
+
+// The entry's stored bytes, decrypted when it is encrypted.
+int EntryData::ReadStored(unsigned char* out, std::uint32_t size) {
+    int n = ReadRaw(out, size);
+    if (n > 0 && cipher_) cipher_->Decrypt(out, std::size_t(n));
+    return n;
+}
+
+int EntryData::Inflate(unsigned char* out, std::uint32_t size) {
+    z_stream& stream = work_.stream_;
+    stream.next_out = out;
+    stream.avail_out = size;
+    while (stream.avail_out > 0 && !ended_) {
+        if (stream.avail_in == 0) {
+            int n = ReadStored(work_.input_.get(), Workspace::kInputSize);
+            if (n < 0) return n;
+            if (n == 0) return Z_DATA_ERROR; // the data ends before the deflate stream
+            stream.next_in = work_.input_.get();
+            stream.avail_in = uInt(n);
+        }
+        int z = inflate(&stream, Z_NO_FLUSH);
+        if (z == Z_STREAM_END)
+            ended_ = true;
+        else if (z != Z_OK)
+            return z < 0 ? z : Z_DATA_ERROR;
+    }
+    return int(size - stream.avail_out);
+}

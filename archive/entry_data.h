@@ -1,0 +1,95 @@
+#pragma once
+// The plain data of one entry, in chunks: its stored bytes read straight from the archive
+// file, decrypted by the engine's cipher when the entry's own flag says it is encrypted,
+// inflated when deflated, and summed into a CRC-32.
+#include "archive/archive.h"
+#include "archive/entry_info.h"
+#include "archive/zip_crypto.h"
+
+#include "platform/random_access.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unzip.h>
+#include <zlib.h>
+
+// The most plain data one chunk holds: one progress report each.
+constexpr std::uint32_t kChunkSize = 102400;
+
+// The buffers and the inflate state of one extraction, made once and reused by every
+// entry: made per entry, the allocator hands their pages back to the system and faults
+// them in again each time, which costs more than the system calls of a file.
+class Workspace {
+  public:
+    // One read of stored bytes: large enough that reads are few, small enough that
+    // input, window and output stay in the processor's cache together.
+    static constexpr std::uint32_t kInputSize = 262144;
+    // One step of inflated output, handed out in chunks.
+    static constexpr std::uint32_t kInflatedSize = 1048576;
+
+    Workspace();
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    bool ok() const { return data_ && input_ && inflated_; }
+
+  private:
+    friend class EntryData;
+
+    // A fresh raw-deflate stream for the next entry.
+    bool StartInflate();
+
+    std::unique_ptr<unsigned char[]> data_;  // a chunk of stored data
+    std::unique_ptr<unsigned char[]> input_; // stored bytes on their way to inflate
+    std::unique_ptr<unsigned char[]> inflated_;
+    z_stream stream_{};
+    bool inflating_ = false;
+};
+
+enum class OpenResult { Ok, WrongPassword, Damaged };
+
+class EntryData {
+  public:
+    EntryData(unzFile archive, host::RandomFile file, Workspace& work)
+        : archive_(archive), file_(file), work_(work) {}
+    ~EntryData();
+    EntryData(const EntryData&) = delete;
+    EntryData& operator=(const EntryData&) = delete;
+
+    // minizip checks the entry's local header and tells where its stored bytes begin.
+    // An encrypted entry needs the password in `state`, and its header's check byte
+    // must fit it.
+    OpenResult Open(const ArchiveEntryInfo& info, const EntryDetails& details,
+                    const ArchiveState& state);
+
+    // Points `chunk` at the next piece of plain data, at most kChunkSize long, and
+    // returns its size: 0 at the end of the data, or a negative code when the data is
+    // damaged or cannot be read.
+    int Next(const unsigned char*& chunk);
+
+    // After the data was read to its end: whether its CRC-32 is the entry's.
+    bool CrcMatches(std::uint32_t expected) const { return crc_ == expected; }
+
+    bool encrypted() const { return encrypted_; }
+
+  private:
+    int ReadRaw(unsigned char* out, std::uint32_t size);
+    int ReadStored(unsigned char* out, std::uint32_t size);
+    int Inflate(unsigned char* out, std::uint32_t size);
+
+    unzFile archive_;
+    host::RandomFile file_;
+    Workspace& work_;
+    std::uint64_t offset_ = 0;    // where the next stored byte is in the archive file
+    std::uint64_t remaining_ = 0; // stored bytes not yet read
+    bool open_ = false;
+    bool encrypted_ = false;
+    bool inflating_ = false;
+    bool ended_ = false; // the deflate stream has ended
+    std::optional<ZipCrypto> cipher_;
+    const unsigned char* slice_ = nullptr; // inflated data not yet handed out
+    std::uint32_t sliceLeft_ = 0;
+    uLong crc_ = crc32(0L, Z_NULL, 0);
+};
