@@ -13,10 +13,17 @@ Workspace::~Workspace() {
 }
 
 bool Workspace::StartInflate() {
-    if (inflating_) return inflateReset(&stream_) == Z_OK;
-    stream_ = z_stream{};
-    inflating_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
-    return inflating_;
+    if (inflating_) {
+        if (inflateReset(&stream_) != Z_OK) return false;
+    } else {
+        stream_ = z_stream{};
+        inflating_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
+        if (!inflating_) return false;
+    }
+    // Whatever an earlier entry left unread is not this entry's.
+    stream_.next_in = nullptr;
+    stream_.avail_in = 0;
+    return true;
 }
 
 EntryData::~EntryData() {
@@ -93,23 +100,29 @@ int EntryData::ReadStored(unsigned char* out, std::uint32_t size) {
     return n;
 }
 
+// Fills `out` as far as the stream goes. When the stored bytes are all read, zlib may
+// still hold output from what it has taken in, so it is called on without input until
+// it reports the stream's end or that it cannot go on.
 int EntryData::Inflate(unsigned char* out, std::uint32_t size) {
     z_stream& stream = work_.stream_;
     stream.next_out = out;
     stream.avail_out = size;
     while (stream.avail_out > 0 && !ended_) {
-        if (stream.avail_in == 0) {
+        if (stream.avail_in == 0 && remaining_ > 0) {
             int n = ReadStored(work_.input_.get(), Workspace::kInputSize);
             if (n < 0) return n;
-            if (n == 0) return Z_DATA_ERROR; // the data ends before the deflate stream
             stream.next_in = work_.input_.get();
             stream.avail_in = uInt(n);
         }
         int z = inflate(&stream, Z_NO_FLUSH);
         if (z == Z_STREAM_END)
             ended_ = true;
+        else if (z == Z_BUF_ERROR) // no progress: the stream goes on beyond the stored bytes
+            return Z_DATA_ERROR;
         else if (z != Z_OK)
             return z < 0 ? z : Z_DATA_ERROR;
     }
+    // A stream that ends before its stored bytes do does not fit the stored size.
+    if (ended_ && (stream.avail_in > 0 || remaining_ > 0)) return Z_DATA_ERROR;
     return int(size - stream.avail_out);
 }

@@ -2,6 +2,11 @@
 // The plain data of one entry, in chunks: its stored bytes read straight from the archive
 // file, decrypted by the engine's cipher when the entry's own flag says it is encrypted,
 // inflated when deflated, and summed into a CRC-32.
+//
+// Each entry starts from nothing: its inflate state, pending input, counts, CRC and
+// cipher are its own. Its data ends where both its stored size and the deflate stream
+// end; data that ends before either, or a stream that ends before the stored bytes do,
+// is damage.
 #include "archive/archive.h"
 #include "archive/entry_info.h"
 #include "archive/zip_crypto.h"
@@ -38,7 +43,7 @@ class Workspace {
   private:
     friend class EntryData;
 
-    // A fresh raw-deflate stream for the next entry.
+    // A fresh raw-deflate stream for the next entry, with no input pending.
     bool StartInflate();
 
     std::unique_ptr<unsigned char[]> data_;  // a chunk of stored data
