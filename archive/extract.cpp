@@ -191,7 +191,7 @@ struct Extraction {
     std::string dest; // ends in "\"
     int keepPaths;
     Workspace work;
-    char nameBuffer[kNameBufferSize];
+    std::unique_ptr<EntryRecordBuffer> record = std::make_unique<EntryRecordBuffer>();
     bool destPending = true;          // destFolder is made when the first entry opens
     std::string checkedFolder = "\\"; // no relative folder part is ever this
     std::uint64_t visited = 0;
@@ -293,7 +293,7 @@ Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info
 Outcome ExtractEntry(Extraction& run) {
     ArchiveEntryInfo info;
     EntryDetails details;
-    if (ReadEntryInfo(run.archive, run.nameBuffer, info, details) != UNZ_OK) return Outcome::Passed;
+    if (ReadEntryInfo(run.archive, *run.record, info, details) != UNZ_OK) return Outcome::Passed;
     run.name = info.name;
     ++run.visited;
     if (!Selected(run, info)) {

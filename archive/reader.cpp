@@ -1,54 +1,21 @@
-// The reader: one archive open for looking at its entries, and the conversion of entry
-// names from archive form to local form that extraction shares.
+// The reader: one archive open for looking at its entries, and the reading of one
+// central record that extraction shares.
 #include "archive/archive.h"
 #include "archive/entry_info.h"
 #include "archive/zip_input.h"
 
-#include "platform/text.h"
-#include "platform/win.h"
-
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unzip.h>
 
-bool DecodeEntryName(const char* stored, std::size_t available, std::uint64_t storedLength,
-                     bool utf8, std::string& out) {
-    bool whole = true;
-    std::size_t n = available;
-    // A name of 500 bytes or more does not fit with its zero byte: it is cut to 499.
-    if (storedLength >= kNameBufferSize) {
-        n = kNameBufferSize - 1;
-        whole = false;
-    }
-    if (n > storedLength) n = static_cast<std::size_t>(storedLength);
-    if (const void* nul = std::memchr(stored, 0, n)) {
-        n = static_cast<std::size_t>(static_cast<const char*>(nul) - stored);
-        whole = false;
-    }
-    std::string bytes(stored, n);
-    if (utf8) {
-        if (!text::Utf8ToCp1252(bytes, out)) {
-            out = text::Utf8ToCp1252Lossy(bytes);
-            whole = false;
-        }
-    } else {
-        // The conversion is one byte for one byte; the room of 2n + 1 bytes is the
-        // documented upper bound of the call.
-        std::string converted(2 * n + 1, '\0');
-        win::OemToCharA(bytes.c_str(), converted.data());
-        converted.resize(std::strlen(converted.c_str()));
-        out = std::move(converted);
-    }
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return whole;
-}
-
-int ReadEntryInfo(void* unz, char (&nameBuffer)[kNameBufferSize], ArchiveEntryInfo& info,
+int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
                   EntryDetails& details) {
     unz_file_info fi{};
-    std::memset(nameBuffer, 0, kNameBufferSize);
-    int result = unzGetCurrentFileInfo(static_cast<unzFile>(unz), &fi, nameBuffer, kNameBufferSize,
-                                       nullptr, 0, nullptr, 0);
+    std::memset(buffer.name, 0, sizeof buffer.name);
+    int result =
+        unzGetCurrentFileInfo(static_cast<unzFile>(unz), &fi, buffer.name, sizeof buffer.name,
+                              buffer.extra, sizeof buffer.extra, nullptr, 0);
     if (result != UNZ_OK) {
         info = ArchiveEntryInfo{};
         details = EntryDetails{};
@@ -78,10 +45,14 @@ int ReadEntryInfo(void* unz, char (&nameBuffer)[kNameBufferSize], ArchiveEntryIn
     info.year = u32(fi.tmu_date.tm_year);
     details.compressedSize = fi.compressed_size;
     details.uncompressedSize = fi.uncompressed_size;
-    std::size_t available =
-        fi.size_filename < kNameBufferSize ? std::size_t(fi.size_filename) : kNameBufferSize;
-    details.nameUsable = DecodeEntryName(nameBuffer, available, fi.size_filename,
-                                         (fi.flag & kFlagUtf8Name) != 0, info.name);
+    std::size_t available = std::min<std::size_t>(fi.size_filename, sizeof buffer.name);
+    std::size_t extra = std::min<std::size_t>(fi.size_file_extra, sizeof buffer.extra);
+    StoredName name{.bytes = std::string_view(buffer.name, available),
+                    .length = fi.size_filename,
+                    .utf8Flag = (fi.flag & kFlagUtf8Name) != 0,
+                    .versionMadeBy = info.versionMadeBy,
+                    .extra = std::string_view(buffer.extra, extra)};
+    details.nameUsable = DecodeEntryName(name, info.name);
     return result;
 }
 
@@ -104,7 +75,7 @@ int ArchiveFirstEntry() {
 int ArchiveGetEntryInfo(ArchiveEntryInfo& info) {
     ArchiveState& s = Archive();
     if (!s.reader) return ARCHIVE_FAILED;
-    char nameBuffer[kNameBufferSize];
+    auto buffer = std::make_unique<EntryRecordBuffer>();
     EntryDetails details;
-    return ReadEntryInfo(s.reader, nameBuffer, info, details);
+    return ReadEntryInfo(s.reader, *buffer, info, details);
 }
