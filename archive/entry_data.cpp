@@ -1,7 +1,24 @@
 #include "archive/entry_data.h"
 
 #include <algorithm>
+#include <libdeflate.h>
 #include <new>
+
+namespace {
+std::uint32_t g_wholeEntryLimit = kWholeEntryLimit;
+
+// Whole buffers grow in steps of this, so that a run of growing entries reserves few
+// times.
+constexpr std::uint32_t kWholeStep = 262144;
+} // namespace
+
+void SetWholeEntryLimit(std::uint32_t bytes) {
+    g_wholeEntryLimit = bytes;
+}
+
+std::uint32_t WholeEntryLimit() {
+    return g_wholeEntryLimit;
+}
 
 Workspace::Workspace()
     : data_(new (std::nothrow) unsigned char[kChunkSize]),
@@ -10,6 +27,22 @@ Workspace::Workspace()
 
 Workspace::~Workspace() {
     if (inflating_) inflateEnd(&stream_);
+    if (decompressor_) libdeflate_free_decompressor(decompressor_);
+}
+
+bool Workspace::ReserveWhole(std::uint32_t in, std::uint32_t out) {
+    auto reserve = [](std::unique_ptr<unsigned char[]>& buffer, std::uint32_t& size,
+                      std::uint32_t need) {
+        if (buffer && size >= need) return true;
+        std::uint32_t room =
+            std::max(kWholeStep, (need + kWholeStep - 1) / kWholeStep * kWholeStep);
+        buffer.reset(new (std::nothrow) unsigned char[room]);
+        size = buffer ? room : 0;
+        return bool(buffer);
+    };
+    if (!decompressor_) decompressor_ = libdeflate_alloc_decompressor();
+    return decompressor_ && reserve(wholeIn_, wholeInSize_, in) &&
+           reserve(wholeOut_, wholeOutSize_, out);
 }
 
 bool Workspace::StartInflate() {
@@ -39,6 +72,7 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
     open_ = true;
     offset_ = unzGetCurrentFileZStreamPos64(archive_);
     remaining_ = details.compressedSize;
+    plainSize_ = details.uncompressedSize;
     if (encrypted_) {
         unsigned char header[ZipCrypto::kHeaderSize];
         if (ReadRaw(header, sizeof header) != int(sizeof header)) return OpenResult::Damaged;
@@ -51,8 +85,13 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
         if (!cipher_->CheckHeader(header, check)) return OpenResult::WrongPassword;
     }
     if (method == Z_DEFLATED) {
-        if (!work_.StartInflate()) return OpenResult::Damaged;
-        inflating_ = true;
+        const std::uint32_t limit = WholeEntryLimit();
+        whole_ = remaining_ <= limit && plainSize_ <= limit &&
+                 work_.ReserveWhole(std::uint32_t(remaining_), std::uint32_t(plainSize_));
+        if (!whole_) {
+            if (!work_.StartInflate()) return OpenResult::Damaged;
+            inflating_ = true;
+        }
     }
     return OpenResult::Ok;
 }
@@ -62,7 +101,18 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
 // again and again.
 int EntryData::Next(const unsigned char*& chunk) {
     int n;
-    if (!inflating_) {
+    if (whole_) {
+        if (!slice_) {
+            int m = InflateWhole();
+            if (m < 0) return m;
+            slice_ = work_.wholeOut_.get();
+            sliceLeft_ = std::uint32_t(m);
+        }
+        n = int(std::min(sliceLeft_, kChunkSize));
+        chunk = slice_;
+        slice_ += n;
+        sliceLeft_ -= std::uint32_t(n);
+    } else if (!inflating_) {
         n = ReadStored(work_.data_.get(), kChunkSize);
         chunk = work_.data_.get();
     } else {
@@ -77,7 +127,7 @@ int EntryData::Next(const unsigned char*& chunk) {
         slice_ += n;
         sliceLeft_ -= std::uint32_t(n);
     }
-    if (n > 0) crc_ = crc32(crc_, chunk, uInt(n));
+    if (n > 0) crc_ = libdeflate_crc32(crc_, chunk, std::size_t(n));
     return n;
 }
 
@@ -86,7 +136,7 @@ int EntryData::Next(const unsigned char*& chunk) {
 int EntryData::ReadRaw(unsigned char* out, std::uint32_t size) {
     auto want = std::uint32_t(std::min<std::uint64_t>(size, remaining_));
     if (want == 0) return 0;
-    std::int64_t n = host::ReadAt(file_, offset_, out, want);
+    std::int64_t n = ReadArchive(input_, offset_, out, want);
     if (n != want) return UNZ_ERRNO;
     offset_ += want;
     remaining_ -= want;
@@ -125,4 +175,19 @@ int EntryData::Inflate(unsigned char* out, std::uint32_t size) {
     // A stream that ends before its stored bytes do does not fit the stored size.
     if (ended_ && (stream.avail_in > 0 || remaining_ > 0)) return Z_DATA_ERROR;
     return int(size - stream.avail_out);
+}
+
+// The whole entry in one call: its stored bytes read at once, then inflated into room for
+// exactly its plain size. A stream that needs more room, ends early, or ends before its
+// stored bytes do is damage, as in the streaming inflate. Returns the plain size.
+int EntryData::InflateWhole() {
+    auto in = std::uint32_t(remaining_);
+    int n = ReadStored(work_.wholeIn_.get(), in);
+    if (n < 0) return n;
+    std::size_t usedIn = 0, plain = 0;
+    libdeflate_result r =
+        libdeflate_deflate_decompress_ex(work_.decompressor_, work_.wholeIn_.get(), in,
+                                         work_.wholeOut_.get(), plainSize_, &usedIn, &plain);
+    if (r != LIBDEFLATE_SUCCESS || usedIn != in || plain != plainSize_) return Z_DATA_ERROR;
+    return int(plain);
 }

@@ -3,6 +3,11 @@
 // file, decrypted by the engine's cipher when the entry's own flag says it is encrypted,
 // inflated when deflated, and summed into a CRC-32.
 //
+// A deflated entry whose stored and plain sizes both fit a bounded buffer is inflated
+// whole by libdeflate, in one call, which is several times faster than zlib's streaming
+// inflate; larger entries stream through zlib in steps. Both give the same bytes, and
+// both are held to the same end.
+//
 // Each entry starts from nothing: its inflate state, pending input, counts, CRC and
 // cipher are its own. Its data ends where both its stored size and the deflate stream
 // end; data that ends before either, or a stream that ends before the stored bytes do,
@@ -11,7 +16,7 @@
 #include "archive/entry_info.h"
 #include "archive/zip_crypto.h"
 
-#include "platform/random_access.h"
+#include "archive/zip_input.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +24,18 @@
 #include <unzip.h>
 #include <zlib.h>
 
+struct libdeflate_decompressor;
+
 // The most plain data one chunk holds: one progress report each.
 constexpr std::uint32_t kChunkSize = 102400;
+
+// Deflated entries whose stored and plain sizes are both at most this are inflated
+// whole; with the two buffers this needs, an extraction stays well below 32 MiB.
+constexpr std::uint32_t kWholeEntryLimit = 8 * 1048576;
+// The limit in force, for tests and benchmarks that drive either inflater: 0 streams
+// every entry. kWholeEntryLimit unless set.
+void SetWholeEntryLimit(std::uint32_t bytes);
+std::uint32_t WholeEntryLimit();
 
 // The buffers and the inflate state of one extraction, made once and reused by every
 // entry: made per entry, the allocator hands their pages back to the system and faults
@@ -45,20 +60,26 @@ class Workspace {
 
     // A fresh raw-deflate stream for the next entry, with no input pending.
     bool StartInflate();
+    // Room for an entry inflated whole: `in` stored and `out` plain bytes, and the
+    // decompressor. The buffers only grow, so that their pages stay with the process.
+    bool ReserveWhole(std::uint32_t in, std::uint32_t out);
 
     std::unique_ptr<unsigned char[]> data_;  // a chunk of stored data
     std::unique_ptr<unsigned char[]> input_; // stored bytes on their way to inflate
     std::unique_ptr<unsigned char[]> inflated_;
     z_stream stream_{};
     bool inflating_ = false;
+    std::unique_ptr<unsigned char[]> wholeIn_, wholeOut_;
+    std::uint32_t wholeInSize_ = 0, wholeOutSize_ = 0;
+    libdeflate_decompressor* decompressor_ = nullptr;
 };
 
 enum class OpenResult { Ok, WrongPassword, Damaged };
 
 class EntryData {
   public:
-    EntryData(unzFile archive, host::RandomFile file, Workspace& work)
-        : archive_(archive), file_(file), work_(work) {}
+    EntryData(unzFile archive, ArchiveInput* input, Workspace& work)
+        : archive_(archive), input_(input), work_(work) {}
     ~EntryData();
     EntryData(const EntryData&) = delete;
     EntryData& operator=(const EntryData&) = delete;
@@ -83,18 +104,21 @@ class EntryData {
     int ReadRaw(unsigned char* out, std::uint32_t size);
     int ReadStored(unsigned char* out, std::uint32_t size);
     int Inflate(unsigned char* out, std::uint32_t size);
+    int InflateWhole();
 
     unzFile archive_;
-    host::RandomFile file_;
+    ArchiveInput* input_;
     Workspace& work_;
     std::uint64_t offset_ = 0;    // where the next stored byte is in the archive file
     std::uint64_t remaining_ = 0; // stored bytes not yet read
     bool open_ = false;
     bool encrypted_ = false;
-    bool inflating_ = false;
-    bool ended_ = false; // the deflate stream has ended
+    bool inflating_ = false; // streaming through zlib
+    bool whole_ = false;     // inflated whole by libdeflate
+    bool ended_ = false;     // the deflate stream has ended
+    std::uint64_t plainSize_ = 0;
     std::optional<ZipCrypto> cipher_;
     const unsigned char* slice_ = nullptr; // inflated data not yet handed out
     std::uint32_t sliceLeft_ = 0;
-    uLong crc_ = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc_ = 0;
 };

@@ -11,8 +11,8 @@
 //    caught by the encryption header's check byte before anything is written;
 //  - each entry is read as its own flag says: unencrypted entries without the password,
 //    encrypted ones through the engine's cipher (the system's minizip has none).
-// minizip reads the archive's records; the entries' stored bytes are read straight from
-// the file and inflated by zlib, which spares a copy of every byte through minizip.
+// minizip reads the archive's records; the entries' stored bytes are read past it and
+// inflated by the engine (entry_data.h), which spares a copy of every byte through minizip.
 #include "archive/archive.h"
 #include "archive/entry_data.h"
 #include "archive/entry_info.h"
@@ -20,7 +20,6 @@
 
 #include "platform/folders.h"
 #include "platform/host.h"
-#include "platform/random_access.h"
 #include "platform/win.h"
 
 #include <memory>
@@ -173,19 +172,18 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
 
 // What one call of ArchiveExtract keeps over its entries.
 struct Extraction {
-    Extraction(unzFile archive_, const std::string& archivePath, const std::string& pattern_,
+    Extraction(unzFile archive_, ArchiveInput* input_, const std::string& pattern_,
                const std::string& destFolder, int keepPaths_)
-        : archive(archive_), file(host::OpenRandomFile(archivePath)), state(Archive()),
+        : archive(archive_), input(input_), state(Archive()),
           pattern(pattern_.empty() ? kDefaultPattern : pattern_), dest(destFolder),
           keepPaths(keepPaths_) {
         if (dest.empty() || dest.back() != '\\') dest += '\\';
     }
-    ~Extraction() { host::CloseRandomFile(file); }
     Extraction(const Extraction&) = delete;
     Extraction& operator=(const Extraction&) = delete;
 
     unzFile archive;
-    host::RandomFile file; // the entries' data is read through a handle of its own
+    ArchiveInput* input; // the entries' stored bytes are read from it, past minizip
     const ArchiveState& state;
     std::string pattern;
     std::string dest; // ends in "\"
@@ -309,7 +307,7 @@ Outcome ExtractEntry(Extraction& run) {
         return Outcome::UnsafeName;
     if (!Supported(info)) return Outcome::Unsupported;
 
-    EntryData data(run.archive, run.file, run.work);
+    EntryData data(run.archive, run.input, run.work);
     switch (data.Open(info, details, run.state)) {
     case OpenResult::Ok:
         break;
@@ -342,11 +340,12 @@ const ArchiveExtractReport& ArchiveLastExtractReport() {
 int ArchiveExtract(const std::string& archivePath, const std::string& pattern,
                    const std::string& destFolder, int keepPaths) {
     g_report = ArchiveExtractReport{};
-    unzFile archive = OpenArchiveForReading(archivePath);
+    ArchiveInput* input = nullptr;
+    unzFile archive = OpenArchiveForReading(archivePath, &input);
     if (!archive) return 0;
     g_report.opened = 1;
 
-    Extraction run(archive, archivePath, pattern, destFolder, keepPaths);
+    Extraction run(archive, input, pattern, destFolder, keepPaths);
     unz_global_info global{};
     unzGetGlobalInfo(archive, &global);
     const std::uint64_t entryTotal = global.number_entry;

@@ -1,6 +1,7 @@
 // Damage costs only the damaged entry: it is refused and counted, a file of its name
 // keeps its bytes, and every entry before and after it comes out whole.
 #include "archive/archive.h"
+#include "archive/entry_data.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
 #include "zip_records.h"
@@ -55,12 +56,19 @@ std::string Random(std::size_t size, unsigned seed) {
     return out;
 }
 
-using DamageParam = std::tuple<Damage, int /*method*/, bool /*encrypted*/>;
+using DamageParam = std::tuple<Damage, int /*method*/, bool /*encrypted*/, bool /*whole*/>;
 
-class DamagedEntry : public EngineTest, public ::testing::WithParamInterface<DamageParam> {};
+class DamagedEntry : public EngineTest, public ::testing::WithParamInterface<DamageParam> {
+  protected:
+    void TearDown() override {
+        SetWholeEntryLimit(kWholeEntryLimit);
+        EngineTest::TearDown();
+    }
+};
 
 TEST_P(DamagedEntry, CostsOnlyItself) {
-    const auto& [damage, method, encrypted] = GetParam();
+    const auto& [damage, method, encrypted, whole] = GetParam();
+    SetWholeEntryLimit(whole ? kWholeEntryLimit : 0); // inflated whole, or streamed
     const std::string password = encrypted ? "Kennwort" : "";
     // The damaged entry spans several reads and chunks; its neighbours differ in kind.
     std::vector<Entry> entries = {{.name = "a_ok.txt", .data = Text(150000, 1)},
@@ -114,11 +122,12 @@ TEST_P(DamagedEntry, CostsOnlyItself) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedEntry,
                          ::testing::Combine(::testing::ValuesIn(kDamages), ::testing::Values(0, 8),
-                                            ::testing::Bool()),
+                                            ::testing::Bool(), ::testing::Bool()),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).label) +
                                     (std::get<1>(info.param) == 0 ? "Stored" : "Deflated") +
-                                    (std::get<2>(info.param) ? "Encrypted" : "");
+                                    (std::get<2>(info.param) ? "Encrypted" : "") +
+                                    (std::get<3>(info.param) ? "Whole" : "Streamed");
                          });
 
 } // namespace
