@@ -36,6 +36,7 @@ bool Workspace::ReserveWhole(std::uint32_t in, std::uint32_t out) {
         if (buffer && size >= need) return true;
         std::uint32_t room =
             std::max(kWholeStep, (need + kWholeStep - 1) / kWholeStep * kWholeStep);
+        buffer.reset(); // never the old and the new room at once
         buffer.reset(new (std::nothrow) unsigned char[room]);
         size = buffer ? room : 0;
         return bool(buffer);
