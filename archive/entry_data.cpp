@@ -1,8 +1,10 @@
 #include "archive/entry_data.h"
 
 #include <algorithm>
+#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <new>
+#include <zlib.h>
 
 namespace {
 std::uint32_t g_wholeEntryLimit = kWholeEntryLimit;
@@ -26,7 +28,6 @@ Workspace::Workspace()
       inflated_(new (std::nothrow) unsigned char[kInflatedSize]) {}
 
 Workspace::~Workspace() {
-    if (inflating_) inflateEnd(&stream_);
     if (decompressor_) libdeflate_free_decompressor(decompressor_);
 }
 
@@ -46,18 +47,15 @@ bool Workspace::ReserveWhole(std::uint32_t in, std::uint32_t out) {
            reserve(wholeOut_, wholeOutSize_, out);
 }
 
-bool Workspace::StartInflate() {
-    if (inflating_) {
-        if (inflateReset(&stream_) != Z_OK) return false;
-    } else {
-        stream_ = z_stream{};
-        inflating_ = inflateInit2(&stream_, -MAX_WBITS) == Z_OK;
-        if (!inflating_) return false;
-    }
-    // Whatever an earlier entry left unread is not this entry's.
-    stream_.next_in = nullptr;
-    stream_.avail_in = 0;
-    return true;
+inflate_state* Workspace::StartInflate() {
+    if (!stream_) stream_.reset(new (std::nothrow) inflate_state);
+    if (!stream_) return nullptr;
+    // Whatever an earlier entry left, unread input included, is not this entry's.
+    isal_inflate_init(stream_.get());
+    stream_->crc_flag = ISAL_DEFLATE; // raw deflate, no wrapper, no checksum
+    stream_->next_in = nullptr;
+    stream_->avail_in = 0;
+    return stream_.get();
 }
 
 EntryData::~EntryData() {
@@ -89,10 +87,7 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
         const std::uint32_t limit = WholeEntryLimit();
         whole_ = remaining_ <= limit && plainSize_ <= limit &&
                  work_.ReserveWhole(std::uint32_t(remaining_), std::uint32_t(plainSize_));
-        if (!whole_) {
-            if (!work_.StartInflate()) return OpenResult::Damaged;
-            inflating_ = true;
-        }
+        if (!whole_ && !(stream_ = work_.StartInflate())) return OpenResult::Damaged;
     }
     return OpenResult::Ok;
 }
@@ -113,7 +108,7 @@ int EntryData::Next(const unsigned char*& chunk) {
         chunk = slice_;
         slice_ += n;
         sliceLeft_ -= std::uint32_t(n);
-    } else if (!inflating_) {
+    } else if (!stream_) {
         n = ReadStored(work_.data_.get(), kChunkSize);
         chunk = work_.data_.get();
     } else {
@@ -151,11 +146,11 @@ int EntryData::ReadStored(unsigned char* out, std::uint32_t size) {
     return n;
 }
 
-// Fills `out` as far as the stream goes. When the stored bytes are all read, zlib may
-// still hold output from what it has taken in, so it is called on without input until
-// it reports the stream's end or that it cannot go on.
+// Fills `out` as far as the stream goes. When the stored bytes are all read, the inflater
+// may still hold output from what it has taken in, so it is called on without input
+// until it reports the stream's end or makes no more progress.
 int EntryData::Inflate(unsigned char* out, std::uint32_t size) {
-    z_stream& stream = work_.stream_;
+    inflate_state& stream = *stream_;
     stream.next_out = out;
     stream.avail_out = size;
     while (stream.avail_out > 0 && !ended_) {
@@ -163,18 +158,20 @@ int EntryData::Inflate(unsigned char* out, std::uint32_t size) {
             int n = ReadStored(work_.input_.get(), Workspace::kInputSize);
             if (n < 0) return n;
             stream.next_in = work_.input_.get();
-            stream.avail_in = uInt(n);
+            stream.avail_in = std::uint32_t(n);
         }
-        int z = inflate(&stream, Z_NO_FLUSH);
-        if (z == Z_STREAM_END)
+        const std::uint32_t inBefore = stream.avail_in, outBefore = stream.avail_out;
+        if (isal_inflate(&stream) != ISAL_DECOMP_OK) return Z_DATA_ERROR;
+        if (stream.block_state == ISAL_BLOCK_FINISH)
             ended_ = true;
-        else if (z == Z_BUF_ERROR) // no progress: the stream goes on beyond the stored bytes
-            return Z_DATA_ERROR;
-        else if (z != Z_OK)
-            return z < 0 ? z : Z_DATA_ERROR;
+        else if (stream.avail_in == inBefore && stream.avail_out == outBefore)
+            return Z_DATA_ERROR; // no progress: the stream goes on beyond the stored bytes
     }
-    // A stream that ends before its stored bytes do does not fit the stored size.
-    if (ended_ && (stream.avail_in > 0 || remaining_ > 0)) return Z_DATA_ERROR;
+    // A stream that ends before its stored bytes do does not fit the stored size. The
+    // inflater may have taken whole bytes past the end into its bit buffer.
+    if (ended_ &&
+        (stream.avail_in + std::uint32_t(stream.read_in_length) / 8 > 0 || remaining_ > 0))
+        return Z_DATA_ERROR;
     return int(size - stream.avail_out);
 }
 

@@ -4,9 +4,9 @@
 // inflated when deflated, and summed into a CRC-32.
 //
 // A deflated entry whose stored and plain sizes both fit a bounded buffer is inflated
-// whole by libdeflate, in one call, which is several times faster than zlib's streaming
-// inflate; larger entries stream through zlib in steps. Both give the same bytes, and
-// both are held to the same end.
+// whole by libdeflate, in one call; larger entries stream in steps through the inflate
+// of Intel's ISA-L, with its 32 KiB window and bounded buffers. Both are two to three
+// times faster than zlib's inflate, give the same bytes, and are held to the same end.
 //
 // Each entry starts from nothing: its inflate state, pending input, counts, CRC and
 // cipher are its own. Its data ends where both its stored size and the deflate stream
@@ -22,9 +22,9 @@
 #include <memory>
 #include <optional>
 #include <unzip.h>
-#include <zlib.h>
 
 struct libdeflate_decompressor;
+struct inflate_state;
 
 // The most plain data one chunk holds: one progress report each.
 constexpr std::uint32_t kChunkSize = 102400;
@@ -45,11 +45,11 @@ class Workspace {
     // One read of stored bytes: large enough that reads are few, small enough that
     // input, window and output stay in the processor's cache together.
     static constexpr std::uint32_t kInputSize = 262144;
-    // One step of inflated output, handed out in chunks.
+    // One step of streamed output, handed out in chunks.
     static constexpr std::uint32_t kInflatedSize = 1048576;
 
     Workspace();
-    ~Workspace();
+    ~Workspace(); // where inflate_state is complete
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -59,7 +59,7 @@ class Workspace {
     friend class EntryData;
 
     // A fresh raw-deflate stream for the next entry, with no input pending.
-    bool StartInflate();
+    inflate_state* StartInflate();
     // Room for an entry inflated whole: `in` stored and `out` plain bytes, and the
     // decompressor. The buffers only grow, so that their pages stay with the process.
     bool ReserveWhole(std::uint32_t in, std::uint32_t out);
@@ -67,8 +67,7 @@ class Workspace {
     std::unique_ptr<unsigned char[]> data_;  // a chunk of stored data
     std::unique_ptr<unsigned char[]> input_; // stored bytes on their way to inflate
     std::unique_ptr<unsigned char[]> inflated_;
-    z_stream stream_{};
-    bool inflating_ = false;
+    std::unique_ptr<inflate_state> stream_;
     std::unique_ptr<unsigned char[]> wholeIn_, wholeOut_;
     std::uint32_t wholeInSize_ = 0, wholeOutSize_ = 0;
     libdeflate_decompressor* decompressor_ = nullptr;
@@ -113,9 +112,9 @@ class EntryData {
     std::uint64_t remaining_ = 0; // stored bytes not yet read
     bool open_ = false;
     bool encrypted_ = false;
-    bool inflating_ = false; // streaming through zlib
-    bool whole_ = false;     // inflated whole by libdeflate
-    bool ended_ = false;     // the deflate stream has ended
+    inflate_state* stream_ = nullptr; // streaming, when not null
+    bool whole_ = false;              // inflated whole by libdeflate
+    bool ended_ = false;              // the deflate stream has ended
     std::uint64_t plainSize_ = 0;
     std::optional<ZipCrypto> cipher_;
     const unsigned char* slice_ = nullptr; // inflated data not yet handed out
