@@ -7,7 +7,39 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <unzip.h>
+
+namespace {
+
+// The zip64 extended information extra field (0x0001): for each of the plain size and
+// the stored size that the central record marks as 0xFFFFFFFF, in that order, the
+// 64-bit value. Sizes not so marked, or not present in the field, stay as they are.
+void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored) {
+    auto little = [&](std::size_t at, std::size_t width) {
+        std::uint64_t v = 0;
+        for (std::size_t i = width; i-- > 0;)
+            v = (v << 8) | static_cast<unsigned char>(extra[at + i]);
+        return v;
+    };
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        std::size_t size = little(at + 2, 2);
+        if (at + 4 + size > extra.size()) return;
+        if (little(at, 2) == 0x0001) {
+            std::size_t next = at + 4, end = at + 4 + size;
+            for (ZPOS64_T* value : {&plain, &stored}) {
+                if (*value != 0xFFFFFFFFu) continue;
+                if (next + 8 > end) return;
+                *value = little(next, 8);
+                next += 8;
+            }
+            return;
+        }
+        at += 4 + size;
+    }
+}
+
+} // namespace
 
 int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
                   EntryDetails& details) {
@@ -21,16 +53,20 @@ int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
         details = EntryDetails{};
         return result;
     }
-    // unz_file_info's fields are as wide as a long; the record keeps 32 bits of each.
+    // The record keeps 32 bits of each field; a size beyond them is the zip64 marker
+    // 0xFFFFFFFF, as in the central record.
     auto u32 = [](auto v) { return static_cast<std::uint32_t>(v); };
+    auto size32 = [](ZPOS64_T v) {
+        return static_cast<std::uint32_t>(std::min<ZPOS64_T>(v, 0xFFFFFFFFu));
+    };
     info.versionMadeBy = u32(fi.version);
     info.versionNeeded = u32(fi.version_needed);
     info.generalPurposeFlag = u32(fi.flag);
     info.compressionMethod = u32(fi.compression_method);
     info.dosDateTime = u32(fi.dosDate);
     info.crc = u32(fi.crc);
-    info.compressedSize = u32(fi.compressed_size);
-    info.uncompressedSize = u32(fi.uncompressed_size);
+    info.compressedSize = size32(fi.compressed_size);
+    info.uncompressedSize = size32(fi.uncompressed_size);
     info.nameLength = u32(fi.size_filename);
     info.extraLength = u32(fi.size_file_extra);
     info.commentLength = u32(fi.size_file_comment);
@@ -43,10 +79,14 @@ int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
     info.day = u32(fi.tmu_date.tm_mday);
     info.month = u32(fi.tmu_date.tm_mon);
     info.year = u32(fi.tmu_date.tm_year);
-    details.compressedSize = fi.compressed_size;
-    details.uncompressedSize = fi.uncompressed_size;
     std::size_t available = std::min<std::size_t>(fi.size_filename, sizeof buffer.name);
     std::size_t extra = std::min<std::size_t>(fi.size_file_extra, sizeof buffer.extra);
+    // The system's minizip leaves the sizes of a zip64 entry at the marker 0xFFFFFFFF,
+    // which would cut a file of 4 GiB or more short; they are taken from the field.
+    ZPOS64_T plain = fi.uncompressed_size, stored = fi.compressed_size;
+    ApplyZip64Sizes(std::string_view(buffer.extra, extra), plain, stored);
+    details.compressedSize = stored;
+    details.uncompressedSize = plain;
     StoredName name{.bytes = std::string_view(buffer.name, available),
                     .length = fi.size_filename,
                     .utf8Flag = (fi.flag & kFlagUtf8Name) != 0,

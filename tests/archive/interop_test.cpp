@@ -247,3 +247,21 @@ TEST_F(EngineTest, LinkStoredByZipBecomesAPlainFile) {
 }
 
 } // namespace
+
+namespace {
+
+// zip -fz writes zip64 records even for small files: the central sizes are the marker
+// 0xFFFFFFFF and the real ones stand in the zip64 extra field (as for any entry of
+// 4 GiB or more, which is too slow to make here).
+TEST_F(EngineTest, Zip64RecordsAreReadFromTheirExtraField) {
+    fs::create_directories(tmp.host("src"));
+    std::string data(300000, 'z');
+    for (std::size_t i = 0; i < data.size(); i += 7)
+        data[i] = char('a' + i % 26);
+    WriteFile(tmp.host("src/gro\xC3\x9F.txt"), data);
+    ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && zip -qr -fz a.zip src"), 0);
+    EXPECT_EQ(ArchiveExtract(Program("a.zip"), "*.*", Program("out"), 1), 1);
+    EXPECT_EQ(ReadFile(tmp.host("out/src/gro\xC3\x9F.txt")), data);
+}
+
+} // namespace
