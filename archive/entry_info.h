@@ -2,13 +2,11 @@
 // Shared by the reader and extraction: how the central-directory entry under minizip's
 // cursor becomes an ArchiveEntryInfo with its name in local form.
 #include "archive/archive.h"
+#include "archive/entry_names.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-// The name buffer of one call: a stored name of up to 499 bytes fits with its zero byte.
-constexpr std::size_t kNameBufferSize = 500;
 
 // General-purpose flag bits.
 constexpr std::uint32_t kFlagEncrypted = 0x0001;
@@ -25,14 +23,14 @@ struct EntryDetails {
     bool nameUsable = false;
 };
 
-// Archive form -> local form: UTF-8 (when flagged) or cp850 -> cp1252, then "/" -> "\".
-// `stored` holds `available` bytes of a name whose stored length is `storedLength`.
-// Returns true when `out` is the entry's whole name.
-bool DecodeEntryName(const char* stored, std::size_t available, std::uint64_t storedLength,
-                     bool utf8, std::string& out);
+// Room for one central record's name and extra field (which may be up to 65535 bytes).
+struct EntryRecordBuffer {
+    char name[kNameBufferSize];
+    char extra[65535];
+};
 
 // Reads the entry under the cursor of `unz` (an unzFile) into `info`, fetching its name
-// through `nameBuffer`. Returns unzGetCurrentFileInfo's result; when that is not 0 the
-// record is reset to zero fields and an empty name.
-int ReadEntryInfo(void* unz, char (&nameBuffer)[kNameBufferSize], ArchiveEntryInfo& info,
+// and extra field through `buffer`. Returns unzGetCurrentFileInfo's result; when that is
+// not 0 the record is reset to zero fields and an empty name.
+int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
                   EntryDetails& details);

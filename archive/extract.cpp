@@ -11,28 +11,23 @@
 //    caught by the encryption header's check byte before anything is written;
 //  - each entry is read as its own flag says: unencrypted entries without the password,
 //    encrypted ones through the engine's cipher (the system's minizip has none).
-// minizip reads the archive's records; the entries' stored bytes are read straight from
-// the file and inflated by zlib, which spares a copy of every byte through minizip.
+// minizip reads the archive's records; the entries' stored bytes are read past it and
+// inflated by the engine (entry_data.h), which spares a copy of every byte through minizip.
 #include "archive/archive.h"
+#include "archive/entry_data.h"
 #include "archive/entry_info.h"
-#include "archive/zip_crypto.h"
 #include "archive/zip_input.h"
 
 #include "platform/folders.h"
 #include "platform/host.h"
-#include "platform/random_access.h"
 #include "platform/win.h"
 
-#include <algorithm>
 #include <memory>
-#include <new>
-#include <optional>
 #include <unzip.h>
 #include <zlib.h>
 
 namespace {
 
-constexpr std::uint32_t kChunkSize = 102400;
 constexpr const char* kDefaultPattern = "*.*";
 
 // "Version made by" host 3 is Unix; its entries carry a Unix mode in the high 16 bits
@@ -94,174 +89,6 @@ std::uint32_t FileAttributes(const ArchiveEntryInfo& info) {
     if (!IsUnixLink(info)) return info.externalAttributes;
     return (info.externalAttributes & 0xFFFFu) | (kUnixPlainFile << 16);
 }
-
-enum class OpenResult { Ok, WrongPassword, Damaged };
-
-// The buffers and the inflate state of one extraction, made once and reused by every
-// entry: made per entry, the allocator hands their pages back to the system and
-// faults them in again each time, which cost more than the system calls of a file.
-struct Workspace {
-    // One read of stored bytes: large enough that reads are few, small enough that
-    // input, window and output stay in the processor's cache together.
-    static constexpr std::uint32_t kInputSize = 262144;
-    // One step of inflated output, handed out in chunks.
-    static constexpr std::uint32_t kInflatedSize = 1048576;
-
-    Workspace()
-        : data(new (std::nothrow) unsigned char[kChunkSize]),
-          input(new (std::nothrow) unsigned char[kInputSize]),
-          inflated(new (std::nothrow) unsigned char[kInflatedSize]) {}
-    ~Workspace() {
-        if (inflating) inflateEnd(&stream);
-    }
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-
-    bool ok() const { return data && input && inflated; }
-
-    // A fresh raw-deflate stream for the next entry.
-    bool StartInflate() {
-        if (inflating) return inflateReset(&stream) == Z_OK;
-        stream = z_stream{};
-        inflating = inflateInit2(&stream, -MAX_WBITS) == Z_OK;
-        return inflating;
-    }
-
-    std::unique_ptr<unsigned char[]> data;  // the chunk written to the file
-    std::unique_ptr<unsigned char[]> input; // stored bytes on their way to inflate
-    std::unique_ptr<unsigned char[]> inflated;
-    z_stream stream{};
-    bool inflating = false;
-};
-
-// The plain data of the entry under the cursor, in chunks. minizip checks the entry's
-// local header and tells where its stored bytes begin; they are then read straight
-// from the archive file in large steps, decrypted by the engine's cipher when the
-// entry's own flag says it is encrypted, and inflated here when deflated. The CRC-32 is
-// summed over the output.
-class EntryData {
-  public:
-    EntryData(unzFile archive, host::RandomFile file, Workspace& work)
-        : archive_(archive), file_(file), work_(work) {}
-    ~EntryData() {
-        if (open_) unzCloseCurrentFile(archive_);
-    }
-    EntryData(const EntryData&) = delete;
-    EntryData& operator=(const EntryData&) = delete;
-
-    OpenResult Open(const ArchiveEntryInfo& info, const EntryDetails& details,
-                    const ArchiveState& state) {
-        encrypted_ = (info.generalPurposeFlag & kFlagEncrypted) != 0;
-        if (encrypted_ && !state.passwordSet) return OpenResult::WrongPassword;
-        int method = 0, level = 0;
-        if (unzOpenCurrentFile2(archive_, &method, &level, 1) != UNZ_OK) return OpenResult::Damaged;
-        open_ = true;
-        offset_ = unzGetCurrentFileZStreamPos64(archive_);
-        remaining_ = details.compressedSize;
-        if (encrypted_) {
-            unsigned char header[ZipCrypto::kHeaderSize];
-            if (ReadRaw(header, sizeof header) != int(sizeof header)) return OpenResult::Damaged;
-            // The check byte is the CRC's high byte, or the time's high byte when the
-            // entry has a data descriptor (its CRC was not known when the header was made).
-            auto check = static_cast<std::uint8_t>((info.generalPurposeFlag & kFlagDataDescriptor)
-                                                       ? info.dosDateTime >> 8
-                                                       : info.crc >> 24);
-            cipher_.emplace(state.password);
-            if (!cipher_->CheckHeader(header, check)) return OpenResult::WrongPassword;
-        }
-        if (method == Z_DEFLATED) {
-            if (!work_.StartInflate()) return OpenResult::Damaged;
-            inflating_ = true;
-        }
-        return OpenResult::Ok;
-    }
-
-    // Points `chunk` at the next piece of plain data, at most one chunk (kChunkSize)
-    // long, and returns its size: 0 at the end of the data, or a negative code when the
-    // data is damaged or cannot be read. Deflated data is inflated a large step ahead
-    // and handed out in chunks: zlib copies up to a window of output at the end of every
-    // call, a cost that small steps would pay again and again.
-    int Next(const unsigned char*& chunk) {
-        int n;
-        if (!inflating_) {
-            n = ReadStored(work_.data.get(), kChunkSize);
-            chunk = work_.data.get();
-        } else {
-            if (sliceLeft_ == 0) {
-                int m = Inflate(work_.inflated.get(), Workspace::kInflatedSize);
-                if (m <= 0) return m;
-                slice_ = work_.inflated.get();
-                sliceLeft_ = std::uint32_t(m);
-            }
-            n = int(std::min(sliceLeft_, kChunkSize));
-            chunk = slice_;
-            slice_ += n;
-            sliceLeft_ -= std::uint32_t(n);
-        }
-        if (n > 0) crc_ = crc32(crc_, chunk, uInt(n));
-        return n;
-    }
-
-    // After the data was read to its end: whether its CRC-32 is the entry's.
-    bool CrcMatches(std::uint32_t expected) const { return crc_ == expected; }
-
-    bool encrypted() const { return encrypted_; }
-
-  private:
-    // The entry's stored bytes as they are in the archive; a file that ends before
-    // them is damage.
-    int ReadRaw(unsigned char* out, std::uint32_t size) {
-        auto want = std::uint32_t(std::min<std::uint64_t>(size, remaining_));
-        if (want == 0) return 0;
-        std::int64_t n = host::ReadAt(file_, offset_, out, want);
-        if (n != want) return UNZ_ERRNO;
-        offset_ += want;
-        remaining_ -= want;
-        return int(want);
-    }
-
-    // The entry's stored bytes, decrypted when it is encrypted.
-    int ReadStored(unsigned char* out, std::uint32_t size) {
-        int n = ReadRaw(out, size);
-        if (n > 0 && cipher_) cipher_->Decrypt(out, std::size_t(n));
-        return n;
-    }
-
-    int Inflate(unsigned char* out, std::uint32_t size) {
-        z_stream& stream = work_.stream;
-        stream.next_out = out;
-        stream.avail_out = size;
-        while (stream.avail_out > 0 && !ended_) {
-            if (stream.avail_in == 0) {
-                int n = ReadStored(work_.input.get(), Workspace::kInputSize);
-                if (n < 0) return n;
-                if (n == 0) return Z_DATA_ERROR; // the data ends before the deflate stream
-                stream.next_in = work_.input.get();
-                stream.avail_in = uInt(n);
-            }
-            int z = inflate(&stream, Z_NO_FLUSH);
-            if (z == Z_STREAM_END)
-                ended_ = true;
-            else if (z != Z_OK)
-                return z < 0 ? z : Z_DATA_ERROR;
-        }
-        return int(size - stream.avail_out);
-    }
-
-    unzFile archive_;
-    host::RandomFile file_;
-    Workspace& work_;
-    std::uint64_t offset_ = 0;    // where the next stored byte is in the archive file
-    std::uint64_t remaining_ = 0; // stored bytes not yet read
-    bool open_ = false;
-    bool encrypted_ = false;
-    bool inflating_ = false;
-    bool ended_ = false;
-    std::optional<ZipCrypto> cipher_;
-    const unsigned char* slice_ = nullptr; // inflated data not yet handed out
-    std::uint32_t sliceLeft_ = 0;
-    uLong crc_ = crc32(0L, Z_NULL, 0);
-};
 
 // Gives the open `file` a last-write time from local wall-clock values (seconds 0),
 // converted with the time-zone bias in force now. Values that form no date leave the
@@ -344,126 +171,193 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
     return result;
 }
 
+// What one call of ArchiveExtract keeps over its entries.
+struct Extraction {
+    Extraction(unzFile archive_, ArchiveInput* input_, const std::string& pattern_,
+               const std::string& destFolder, int keepPaths_)
+        : archive(archive_), input(input_), state(Archive()),
+          pattern(pattern_.empty() ? kDefaultPattern : pattern_), dest(destFolder),
+          keepPaths(keepPaths_) {
+        if (dest.empty() || dest.back() != '\\') dest += '\\';
+    }
+    Extraction(const Extraction&) = delete;
+    Extraction& operator=(const Extraction&) = delete;
+
+    unzFile archive;
+    ArchiveInput* input; // the entries' stored bytes are read from it, past minizip
+    const ArchiveState& state;
+    std::string pattern;
+    std::string dest; // ends in "\"
+    int keepPaths;
+    Workspace work;
+    std::unique_ptr<EntryRecordBuffer> record = std::make_unique<EntryRecordBuffer>();
+    bool destPending = true;          // destFolder is made when the first entry opens
+    std::string checkedFolder = "\\"; // no relative folder part is ever this
+    std::uint64_t visited = 0;
+    int extracted = 0;
+    std::string name; // the name the entry's report carries
+};
+
+// Why an entry ends where it does.
+enum class Outcome {
+    Passed, // not read, not selected, a folder, or nothing to write: nothing to count
+    Extracted,
+    UnsafeName,
+    WrongPassword,
+    Damaged,
+    Unsupported,
+    CannotCreate,
+};
+
+void Count(Extraction& run, Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Passed:
+        break;
+    case Outcome::Extracted:
+        ++run.extracted;
+        break;
+    case Outcome::UnsafeName:
+        ++g_report.unsafeName;
+        break;
+    case Outcome::WrongPassword:
+        ++g_report.wrongPassword;
+        break;
+    case Outcome::Damaged:
+        ++g_report.damagedData;
+        break;
+    case Outcome::Unsupported:
+        ++g_report.unsupported;
+        break;
+    case Outcome::CannotCreate:
+        ++g_report.cannotCreate;
+        break;
+    }
+}
+
+Outcome FolderOutcome(host::FolderResult made) {
+    switch (made) {
+    case host::FolderResult::Ok:
+        return Outcome::Passed;
+    case host::FolderResult::LinkInTheWay:
+        return Outcome::UnsafeName;
+    case host::FolderResult::Failed:
+        break;
+    }
+    return Outcome::CannotCreate;
+}
+
+Outcome WriteOutcome(WriteResult written) {
+    switch (written) {
+    case WriteResult::Written:
+        return Outcome::Extracted;
+    case WriteResult::WrongPassword:
+        return Outcome::WrongPassword;
+    case WriteResult::Damaged:
+        return Outcome::Damaged;
+    case WriteResult::CannotCreate:
+        break;
+    }
+    return Outcome::CannotCreate;
+}
+
+bool Selected(const Extraction& run, const ArchiveEntryInfo& info) {
+    return WildcardMatch(FilePart(info.name), run.pattern) == 1 ||
+           (info.uncompressedSize == 0 && run.keepPaths == 1);
+}
+
+bool Supported(const ArchiveEntryInfo& info) {
+    return (info.compressionMethod == 0 || info.compressionMethod == Z_DEFLATED) &&
+           !(info.generalPurposeFlag & kFlagStrongEncryption);
+}
+
+// The file of an opened entry at `relative` below the destination: its folders made
+// (entries of one folder follow each other, and a folder found real stays so, since
+// extraction never makes links nor replaces folders, so each is checked once), then
+// its data written.
+Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info,
+                  const EntryDetails& details, const std::string& relative) {
+    std::string folderPart = relative.substr(0, relative.find_last_of('\\') + 1);
+    if (folderPart != run.checkedFolder) {
+        host::FolderResult made = host::MakeFoldersBelow(run.dest, relative);
+        if (made != host::FolderResult::Ok) return FolderOutcome(made);
+        run.checkedFolder = folderPart;
+    }
+    return WriteOutcome(WriteEntry(data, run.work, info, details, run.dest + relative, relative,
+                                   run.state.compressProgress));
+}
+
+// The entry under the cursor, from its central record to its file. Leaves in run.name
+// the name its report carries: the previous one when the record cannot be read, none
+// when it is not selected, its place below the destination once it opened.
+Outcome ExtractEntry(Extraction& run) {
+    ArchiveEntryInfo info;
+    EntryDetails details;
+    if (ReadEntryInfo(run.archive, *run.record, info, details) != UNZ_OK) return Outcome::Passed;
+    run.name = info.name;
+    ++run.visited;
+    if (!Selected(run, info)) {
+        run.name.clear();
+        return Outcome::Passed;
+    }
+
+    // Where the entry would go, checked before anything is opened or made.
+    const bool folder = !info.name.empty() && info.name.back() == '\\';
+    const bool folderWithoutPaths = folder && run.keepPaths == 0;
+    std::string relative = run.keepPaths == 0 ? FilePart(info.name) : StripDrive(info.name);
+    if (!details.nameUsable || (!folderWithoutPaths && !StaysInside(relative)))
+        return Outcome::UnsafeName;
+    if (!Supported(info)) return Outcome::Unsupported;
+
+    EntryData data(run.archive, run.input, run.work);
+    switch (data.Open(info, details, run.state)) {
+    case OpenResult::Ok:
+        break;
+    case OpenResult::WrongPassword:
+        return Outcome::WrongPassword;
+    case OpenResult::Damaged:
+        return Outcome::Damaged;
+    }
+    if (run.destPending) {
+        win::MakeSureDirectoryPathExists(run.dest.c_str());
+        run.destPending = false;
+    }
+
+    run.name = relative;
+    if (folder && run.keepPaths == 1)
+        return FolderOutcome(host::MakeFoldersBelow(run.dest, relative));
+    // A folder entry without paths has nothing to write.
+    Outcome outcome =
+        folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, details, relative);
+    Report(run.state.compressProgress, std::string(), 100.0L);
+    return outcome;
+}
+
 } // namespace
 
 const ArchiveExtractReport& ArchiveLastExtractReport() {
     return g_report;
 }
 
-int ArchiveExtract(const std::string& archivePath, const std::string& patternIn,
+int ArchiveExtract(const std::string& archivePath, const std::string& pattern,
                    const std::string& destFolder, int keepPaths) {
     g_report = ArchiveExtractReport{};
-    const ArchiveState& state = Archive();
-    const std::string pattern = patternIn.empty() ? kDefaultPattern : patternIn;
-    bool destPending = true;
-
-    unzFile archive = OpenArchiveForReading(archivePath);
+    ArchiveInput* input = nullptr;
+    unzFile archive = OpenArchiveForReading(archivePath, &input);
     if (!archive) return 0;
-    // The entries' data is read through a handle of its own (minizip reads the records).
-    host::RandomFile file = host::OpenRandomFile(archivePath);
-    Workspace work;
     g_report.opened = 1;
+
+    Extraction run(archive, input, pattern, destFolder, keepPaths);
     unz_global_info global{};
     unzGetGlobalInfo(archive, &global);
     const std::uint64_t entryTotal = global.number_entry;
-    char nameBuffer[kNameBufferSize];
 
-    std::string dest = destFolder;
-    if (dest.empty() || dest.back() != '\\') dest += '\\';
-
-    std::uint64_t visited = 0;
-    int extracted = 0;
-    std::string name;
-    ArchiveEntryInfo info;
-    EntryDetails details;
-    std::string checkedFolder = "\\"; // no relative folder part is ever this
     for (int step = unzGoToFirstFile(archive); step == UNZ_OK; step = unzGoToNextFile(archive)) {
-        do {
-            // Every "break" below ends the work on this entry; its report follows the loop.
-            if (ReadEntryInfo(archive, nameBuffer, info, details) != UNZ_OK) break;
-            name = info.name;
-            ++visited;
-
-            const bool folder = !name.empty() && name.back() == '\\';
-            bool selected = WildcardMatch(FilePart(name), pattern) == 1 ||
-                            (info.uncompressedSize == 0 && keepPaths == 1);
-            if (!selected) {
-                name.clear();
-                break;
-            }
-            // Where the entry would go, checked before anything is opened or made.
-            std::string relative = keepPaths == 0 ? FilePart(name) : StripDrive(name);
-            const bool folderWithoutPaths = folder && keepPaths == 0;
-            if (!details.nameUsable || (!folderWithoutPaths && !StaysInside(relative))) {
-                ++g_report.unsafeName;
-                break;
-            }
-            if ((info.compressionMethod != 0 && info.compressionMethod != Z_DEFLATED) ||
-                (info.generalPurposeFlag & kFlagStrongEncryption)) {
-                ++g_report.unsupported;
-                break;
-            }
-
-            EntryData data(archive, file, work);
-            OpenResult opened = data.Open(info, details, state);
-            if (opened == OpenResult::WrongPassword) {
-                ++g_report.wrongPassword;
-                break;
-            }
-            if (opened == OpenResult::Damaged) {
-                ++g_report.damagedData;
-                break;
-            }
-            if (destPending) {
-                win::MakeSureDirectoryPathExists(dest.c_str());
-                destPending = false;
-            }
-
-            // From here on the entry goes by its place below destFolder.
-            name = relative;
-            if (folder && keepPaths == 1) {
-                host::FolderResult made = host::MakeFoldersBelow(dest, relative);
-                if (made == host::FolderResult::LinkInTheWay) ++g_report.unsafeName;
-                if (made == host::FolderResult::Failed) ++g_report.cannotCreate;
-                break;
-            }
-            if (!folderWithoutPaths) { // a folder entry without paths has nothing to write
-                // Entries of one folder follow each other; a folder found real stays so
-                // (extraction never makes links nor replaces folders), so it is checked once.
-                std::string folderPart = relative.substr(0, relative.find_last_of('\\') + 1);
-                host::FolderResult made = host::FolderResult::Ok;
-                if (folderPart != checkedFolder) made = host::MakeFoldersBelow(dest, relative);
-                if (made == host::FolderResult::Ok) checkedFolder = folderPart;
-                if (made == host::FolderResult::LinkInTheWay) {
-                    ++g_report.unsafeName;
-                } else if (made == host::FolderResult::Failed) {
-                    ++g_report.cannotCreate;
-                } else {
-                    switch (WriteEntry(data, work, info, details, dest + relative, name,
-                                       state.compressProgress)) {
-                    case WriteResult::Written:
-                        ++extracted;
-                        break;
-                    case WriteResult::WrongPassword:
-                        ++g_report.wrongPassword;
-                        break;
-                    case WriteResult::Damaged:
-                        ++g_report.damagedData;
-                        break;
-                    case WriteResult::CannotCreate:
-                        ++g_report.cannotCreate;
-                        break;
-                    }
-                }
-            }
-            Report(state.compressProgress, std::string(), 100.0L);
-        } while (false);
-        Report(state.extractProgress, name, Percent(visited, entryTotal));
+        Count(run, ExtractEntry(run));
+        Report(run.state.extractProgress, run.name, Percent(run.visited, entryTotal));
     }
-    Report(state.extractProgress, std::string(), 100.0L);
-    host::CloseRandomFile(file);
+    Report(run.state.extractProgress, std::string(), 100.0L);
     unzClose(archive);
-    return extracted;
+    return run.extracted;
 }
 
 void SetFileWriteTime(const std::string& path, int year, int month, int day, int hour, int minute) {

@@ -1,69 +1,72 @@
-// The reader: one archive open for looking at its entries, and the conversion of entry
-// names from archive form to local form that extraction shares.
+// The reader: one archive open for looking at its entries, and the reading of one
+// central record that extraction shares.
 #include "archive/archive.h"
 #include "archive/entry_info.h"
 #include "archive/zip_input.h"
 
-#include "platform/text.h"
-#include "platform/win.h"
-
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
 #include <unzip.h>
 
-bool DecodeEntryName(const char* stored, std::size_t available, std::uint64_t storedLength,
-                     bool utf8, std::string& out) {
-    bool whole = true;
-    std::size_t n = available;
-    // A name of 500 bytes or more does not fit with its zero byte: it is cut to 499.
-    if (storedLength >= kNameBufferSize) {
-        n = kNameBufferSize - 1;
-        whole = false;
-    }
-    if (n > storedLength) n = static_cast<std::size_t>(storedLength);
-    if (const void* nul = std::memchr(stored, 0, n)) {
-        n = static_cast<std::size_t>(static_cast<const char*>(nul) - stored);
-        whole = false;
-    }
-    std::string bytes(stored, n);
-    if (utf8) {
-        if (!text::Utf8ToCp1252(bytes, out)) {
-            out = text::Utf8ToCp1252Lossy(bytes);
-            whole = false;
+namespace {
+
+// The zip64 extended information extra field (0x0001): for each of the plain size and
+// the stored size that the central record marks as 0xFFFFFFFF, in that order, the
+// 64-bit value. Sizes not so marked, or not present in the field, stay as they are.
+void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored) {
+    auto little = [&](std::size_t at, std::size_t width) {
+        std::uint64_t v = 0;
+        for (std::size_t i = width; i-- > 0;)
+            v = (v << 8) | static_cast<unsigned char>(extra[at + i]);
+        return v;
+    };
+    for (std::size_t at = 0; at + 4 <= extra.size();) {
+        std::size_t size = little(at + 2, 2);
+        if (at + 4 + size > extra.size()) return;
+        if (little(at, 2) == 0x0001) {
+            std::size_t next = at + 4, end = at + 4 + size;
+            for (ZPOS64_T* value : {&plain, &stored}) {
+                if (*value != 0xFFFFFFFFu) continue;
+                if (next + 8 > end) return;
+                *value = little(next, 8);
+                next += 8;
+            }
+            return;
         }
-    } else {
-        // The conversion is one byte for one byte; the room of 2n + 1 bytes is the
-        // documented upper bound of the call.
-        std::string converted(2 * n + 1, '\0');
-        win::OemToCharA(bytes.c_str(), converted.data());
-        converted.resize(std::strlen(converted.c_str()));
-        out = std::move(converted);
+        at += 4 + size;
     }
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return whole;
 }
 
-int ReadEntryInfo(void* unz, char (&nameBuffer)[kNameBufferSize], ArchiveEntryInfo& info,
+} // namespace
+
+int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
                   EntryDetails& details) {
     unz_file_info fi{};
-    std::memset(nameBuffer, 0, kNameBufferSize);
-    int result = unzGetCurrentFileInfo(static_cast<unzFile>(unz), &fi, nameBuffer, kNameBufferSize,
-                                       nullptr, 0, nullptr, 0);
+    std::memset(buffer.name, 0, sizeof buffer.name);
+    int result =
+        unzGetCurrentFileInfo(static_cast<unzFile>(unz), &fi, buffer.name, sizeof buffer.name,
+                              buffer.extra, sizeof buffer.extra, nullptr, 0);
     if (result != UNZ_OK) {
         info = ArchiveEntryInfo{};
         details = EntryDetails{};
         return result;
     }
-    // unz_file_info's fields are as wide as a long; the record keeps 32 bits of each.
+    // The record keeps 32 bits of each field; a size beyond them is the zip64 marker
+    // 0xFFFFFFFF, as in the central record.
     auto u32 = [](auto v) { return static_cast<std::uint32_t>(v); };
+    auto size32 = [](ZPOS64_T v) {
+        return static_cast<std::uint32_t>(std::min<ZPOS64_T>(v, 0xFFFFFFFFu));
+    };
     info.versionMadeBy = u32(fi.version);
     info.versionNeeded = u32(fi.version_needed);
     info.generalPurposeFlag = u32(fi.flag);
     info.compressionMethod = u32(fi.compression_method);
     info.dosDateTime = u32(fi.dosDate);
     info.crc = u32(fi.crc);
-    info.compressedSize = u32(fi.compressed_size);
-    info.uncompressedSize = u32(fi.uncompressed_size);
+    info.compressedSize = size32(fi.compressed_size);
+    info.uncompressedSize = size32(fi.uncompressed_size);
     info.nameLength = u32(fi.size_filename);
     info.extraLength = u32(fi.size_file_extra);
     info.commentLength = u32(fi.size_file_comment);
@@ -76,12 +79,20 @@ int ReadEntryInfo(void* unz, char (&nameBuffer)[kNameBufferSize], ArchiveEntryIn
     info.day = u32(fi.tmu_date.tm_mday);
     info.month = u32(fi.tmu_date.tm_mon);
     info.year = u32(fi.tmu_date.tm_year);
-    details.compressedSize = fi.compressed_size;
-    details.uncompressedSize = fi.uncompressed_size;
-    std::size_t available =
-        fi.size_filename < kNameBufferSize ? std::size_t(fi.size_filename) : kNameBufferSize;
-    details.nameUsable = DecodeEntryName(nameBuffer, available, fi.size_filename,
-                                         (fi.flag & kFlagUtf8Name) != 0, info.name);
+    std::size_t available = std::min<std::size_t>(fi.size_filename, sizeof buffer.name);
+    std::size_t extra = std::min<std::size_t>(fi.size_file_extra, sizeof buffer.extra);
+    // The system's minizip leaves the sizes of a zip64 entry at the marker 0xFFFFFFFF,
+    // which would cut a file of 4 GiB or more short; they are taken from the field.
+    ZPOS64_T plain = fi.uncompressed_size, stored = fi.compressed_size;
+    ApplyZip64Sizes(std::string_view(buffer.extra, extra), plain, stored);
+    details.compressedSize = stored;
+    details.uncompressedSize = plain;
+    StoredName name{.bytes = std::string_view(buffer.name, available),
+                    .length = fi.size_filename,
+                    .utf8Flag = (fi.flag & kFlagUtf8Name) != 0,
+                    .versionMadeBy = info.versionMadeBy,
+                    .extra = std::string_view(buffer.extra, extra)};
+    details.nameUsable = DecodeEntryName(name, info.name);
     return result;
 }
 
@@ -101,7 +112,7 @@ int ArchiveFirstEntry() {
 int ArchiveGetEntryInfo(ArchiveEntryInfo& info) {
     ArchiveState& s = Archive();
     if (!s.reader) return ARCHIVE_FAILED;
-    char nameBuffer[kNameBufferSize];
+    auto buffer = std::make_unique<EntryRecordBuffer>();
     EntryDetails details;
-    return ReadEntryInfo(s.reader->zip, nameBuffer, info, details);
+    return ReadEntryInfo(s.reader->zip, *buffer, info, details);
 }

@@ -1,4 +1,4 @@
-// minizip's file functions over host::ReadAt, with one buffer per open archive.
+// minizip's file functions over host::ReadAt, with two buffers per open archive.
 #include "archive/zip_input.h"
 
 #include "archive/archive.h"
@@ -22,23 +22,54 @@ constexpr std::uint32_t kBufferSize = 16384;
 // zero byte, which minizip takes for bytes before the archive, as in a self-extractor.
 constexpr unsigned char kEndRecordSignature[4] = {'P', 'K', 5, 6};
 
-struct Input {
+struct Slot {
+    std::uint64_t start = 0; // in the file itself
+    std::uint32_t length = 0;
+    std::uint64_t used = 0; // when it last served a read
+    unsigned char bytes[kBufferSize];
+};
+
+} // namespace
+
+struct ArchiveInput {
     host::RandomFile file = 0;
     std::uint64_t lead = 0; // the zero byte shown before an archive that starts with its end record
     std::uint64_t size = 0; // as shown to minizip, the lead included
     std::uint64_t position = 0;
-    std::uint64_t bufferStart = 0;
-    std::uint32_t bufferLength = 0;
+    std::uint64_t clock = 0;
     bool failed = false;
-    unsigned char buffer[kBufferSize];
+    // Reads walk the central directory and jump to local headers in turn: each keeps a
+    // buffer of its own, the one used least recently being refilled.
+    Slot slots[2];
+
+    // The slot holding `real` (an offset in the file), refilled around it when none
+    // does; null on a read error or at the end of the file.
+    Slot* SlotAt(std::uint64_t real) {
+        for (Slot& s : slots) {
+            if (real >= s.start && real < s.start + s.length) {
+                s.used = ++clock;
+                return &s;
+            }
+        }
+        Slot& s = slots[0].used <= slots[1].used ? slots[0] : slots[1];
+        std::int64_t n = host::ReadAt(file, real, s.bytes, kBufferSize);
+        if (n < 0) failed = true;
+        if (n <= 0) return nullptr;
+        s.start = real;
+        s.length = std::uint32_t(n);
+        s.used = ++clock;
+        return &s;
+    }
 };
+
+namespace {
 
 voidpf ZCALLBACK Open(voidpf, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_WRITE)) return nullptr;
     host::RandomFile file = host::OpenRandomFile(static_cast<const char*>(filename));
     if (!file) return nullptr;
     std::int64_t size = host::RandomFileSize(file);
-    auto* in = size < 0 ? nullptr : new (std::nothrow) Input;
+    auto* in = size < 0 ? nullptr : new (std::nothrow) ArchiveInput;
     if (!in) {
         host::CloseRandomFile(file);
         return nullptr;
@@ -53,7 +84,7 @@ voidpf ZCALLBACK Open(voidpf, const void* filename, int mode) {
 }
 
 uLong ZCALLBACK Read(voidpf, voidpf stream, void* out, uLong size) {
-    auto* in = static_cast<Input*>(stream);
+    auto* in = static_cast<ArchiveInput*>(stream);
     auto* dest = static_cast<unsigned char*>(out);
     uLong done = 0;
     while (done < size) {
@@ -63,19 +94,12 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* out, uLong size) {
             continue;
         }
         std::uint64_t real = in->position - in->lead; // position in the file itself
-        std::uint64_t end = in->bufferStart + in->bufferLength;
-        if (real >= in->bufferStart && real < end) {
-            auto n = uLong(std::min<std::uint64_t>(end - real, size - done));
-            std::memcpy(dest + done, in->buffer + (real - in->bufferStart), n);
-            done += n;
-            in->position += n;
-            continue;
-        }
-        std::int64_t n = host::ReadAt(in->file, real, in->buffer, kBufferSize);
-        if (n < 0) in->failed = true;
-        if (n <= 0) break;
-        in->bufferStart = real;
-        in->bufferLength = std::uint32_t(n);
+        Slot* slot = in->SlotAt(real);
+        if (!slot) break;
+        auto n = uLong(std::min<std::uint64_t>(slot->start + slot->length - real, size - done));
+        std::memcpy(dest + done, slot->bytes + (real - slot->start), n);
+        done += n;
+        in->position += n;
     }
     return done;
 }
@@ -85,11 +109,11 @@ uLong ZCALLBACK Write(voidpf, voidpf, const void*, uLong) {
 }
 
 ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
-    return static_cast<Input*>(stream)->position;
+    return static_cast<ArchiveInput*>(stream)->position;
 }
 
 long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* in = static_cast<Input*>(stream);
+    auto* in = static_cast<ArchiveInput*>(stream);
     std::uint64_t base = 0;
     switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET:
@@ -109,21 +133,48 @@ long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 }
 
 int ZCALLBACK Close(voidpf, voidpf stream) {
-    auto* in = static_cast<Input*>(stream);
+    auto* in = static_cast<ArchiveInput*>(stream);
     host::CloseRandomFile(in->file);
     delete in;
     return 0;
 }
 
 int ZCALLBACK Error(voidpf, voidpf stream) {
-    return static_cast<Input*>(stream)->failed ? 1 : 0;
+    return static_cast<ArchiveInput*>(stream)->failed ? 1 : 0;
+}
+
+// Remembers the input that Open made, for OpenArchiveForReading to hand out.
+struct Opening {
+    ArchiveInput* input = nullptr;
+};
+
+voidpf ZCALLBACK OpenNoted(voidpf opaque, const void* filename, int mode) {
+    voidpf in = Open(opaque, filename, mode);
+    static_cast<Opening*>(opaque)->input = static_cast<ArchiveInput*>(in);
+    return in;
 }
 
 } // namespace
 
-unzFile OpenArchiveForReading(const std::string& path) {
-    zlib_filefunc64_def functions{Open, Read, Write, Tell, Seek, Close, Error, nullptr};
-    return unzOpen2_64(path.c_str(), &functions);
+unzFile OpenArchiveForReading(const std::string& path, ArchiveInput** input) {
+    Opening opening;
+    zlib_filefunc64_def functions{OpenNoted, Read, Write, Tell, Seek, Close, Error, &opening};
+    unzFile archive = unzOpen2_64(path.c_str(), &functions);
+    if (input) *input = archive ? opening.input : nullptr;
+    return archive;
+}
+
+std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, std::uint32_t size) {
+    if (!input) return -1;
+    if (offset < input->lead) return -1; // entries' data never lies in the shown lead
+    std::uint64_t real = offset - input->lead;
+    for (const Slot& s : input->slots) {
+        if (real >= s.start && real + size <= s.start + s.length) {
+            std::memcpy(out, s.bytes + (real - s.start), size);
+            return size;
+        }
+    }
+    return host::ReadAt(input->file, real, out, size);
 }
 
 void ArchiveReaderEnd::operator()(ArchiveReader* reader) const {

@@ -1,12 +1,26 @@
 #pragma once
-// How the reader and extraction open an archive for minizip.
+// How the reader and extraction open an archive for minizip, and how extraction reads
+// the entries' stored bytes from the same file.
+#include <cstdint>
 #include <string>
 #include <unzip.h>
 
-// unzOpen with the engine's own read functions: positioned reads through one small
-// buffer, so that minizip's many small reads and repositionings between records cost no
-// system call each. The archive is only ever read.
-unzFile OpenArchiveForReading(const std::string& path);
+// The file under an archive opened by OpenArchiveForReading; it lives as long as the
+// unzFile does.
+struct ArchiveInput;
+
+// unzOpen with the engine's own read functions: positioned reads through two small
+// buffers, so that minizip's many small reads and repositionings between records cost no
+// system call each, and the run of central records it walks is not dropped for each
+// local header it checks. The archive is only ever read. `input`, when given, receives
+// the file for ReadArchive.
+unzFile OpenArchiveForReading(const std::string& path, ArchiveInput** input = nullptr);
+
+// Reads `size` bytes at `offset`, an offset as minizip reports it (for instance
+// unzGetCurrentFileZStreamPos64): copied from a buffer when they lie in one (the data of
+// a small entry comes in with its local header), read from the file straight into `out`
+// otherwise. Returns how many were read (fewer only at the end of the file) or -1.
+std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, std::uint32_t size);
 
 // The archive the engine holds open for reading (ArchiveState's `reader`).
 struct ArchiveReader {

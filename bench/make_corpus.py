@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the benchmark corpus: about 80 MB in 1000 files, always the same bytes.
+"""Writes a benchmark corpus, always the same bytes.
 
-usage: make_corpus.py FOLDER
+usage: make_corpus.py FOLDER [mixed|small|large]
+
+mixed (the default): about 80 MB in 1000 files, described below.
+small: 10,000 files of 1 to 8 KB (text and records), in 100 folders.
+large: one file of 256 MiB, half compressible (text and random bytes in turn).
 
 A flat folder (the engine packs file names without their folders) of three kinds:
   text   500 files, ~32 MB: German-looking prose, CSV tables and log lines
@@ -88,9 +92,34 @@ def code(rng, size):
     return b"".join(out)[:size]
 
 
+def small(folder):
+    rng = random.Random(20082)
+    makers = (prose, table, log, records)
+    for i in range(10000):
+        sub = os.path.join(folder, "ordner-%02d" % (i // 100))
+        os.makedirs(sub, exist_ok=True)
+        maker = makers[i % len(makers)]
+        with open(os.path.join(sub, "datei-%05d.txt" % i), "wb") as f:
+            f.write(maker(rng, rng.randint(1000, 8000)))
+
+
+def large(folder):
+    rng = random.Random(20083)
+    texts = [prose(rng, 65536) for _ in range(64)]
+    with open(os.path.join(folder, "gross.bin"), "wb") as f:
+        for i in range(4096):  # 4096 blocks of 64 KiB
+            f.write(rng.randbytes(65536) if i % 2 else rng.choice(texts)[rng.randint(0, 4096):] +
+                    rng.randbytes(rng.randint(0, 4096)))
+
+
 def main():
     folder = sys.argv[1]
+    kind = sys.argv[2] if len(sys.argv) > 2 else "mixed"
     os.makedirs(folder, exist_ok=True)
+    if kind == "small":
+        return small(folder)
+    if kind == "large":
+        return large(folder)
     rng = random.Random(20081)
     kinds = [
         ("text", 500, 32_000_000, (prose, table, log), ".txt"),

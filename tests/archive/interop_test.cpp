@@ -2,6 +2,7 @@
 // times, and their central-directory fields reported as Python's zipfile reads them.
 #include "archive/archive.h"
 #include "archive/entry_info.h"
+#include "platform/text.h"
 #include "support/engine_fixture.h"
 
 #include <cstdio>
@@ -9,10 +10,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 #include <unzip.h>
 
 namespace {
@@ -61,7 +65,6 @@ struct PeerCase {
     const char* label;
     const char* command; // run in the temporary folder; writes a.zip from the folder src
     const char* password;
-    bool umlautNames; // the tool marks such names as UTF-8
     bool descriptors; // the tool writes data descriptors (flag bit 3) for files
 };
 
@@ -73,17 +76,22 @@ class Peers : public EngineTest, public ::testing::WithParamInterface<PeerCase> 
   protected:
     void SetUp() override {
         EngineTest::SetUp();
-        const char* old = getenv("TZ");
-        hadTz_ = old != nullptr;
-        savedTz_ = old ? old : "";
-        setenv("TZ", "ZLV-5:30", 1); // the peers inherit it
+        // The peers inherit both: a time zone, and a locale in which they take the
+        // names of the source files for UTF-8, as on a user's Linux desktop.
+        for (auto& [name, value, saved] : environment_) {
+            const char* old = getenv(name);
+            saved = old ? std::optional<std::string>(old) : std::nullopt;
+            setenv(name, value, 1);
+        }
         tzset();
     }
     void TearDown() override {
-        if (hadTz_)
-            setenv("TZ", savedTz_.c_str(), 1);
-        else
-            unsetenv("TZ");
+        for (auto& [name, value, saved] : environment_) {
+            if (saved)
+                setenv(name, saved->c_str(), 1);
+            else
+                unsetenv(name);
+        }
         tzset();
         EngineTest::TearDown();
     }
@@ -101,11 +109,12 @@ class Peers : public EngineTest, public ::testing::WithParamInterface<PeerCase> 
     }
 
     // The source tree: compressible text, incompressible data above one chunk, an empty
-    // file in a nested folder, and names outside ASCII when the tool marks them.
-    std::vector<std::string> MakeSource(bool umlauts) {
+    // file in a nested folder, and names with umlauts, ß and the euro sign (UTF-8 here).
+    std::vector<std::string> MakeSource() {
         std::vector<std::string> files = {"src/hello.txt", "src/sub/data.bin",
-                                          "src/sub/deeper/empty.txt"};
-        if (umlauts) files.push_back("src/Gr\303\274\303\237e/\303\204rger.txt");
+                                          "src/sub/deeper/empty.txt",
+                                          "src/Gr\303\266\303\237e/\303\204rger \303\274.txt",
+                                          "src/Bericht \303\244 \303\237 \342\202\254.txt"};
         std::mt19937 random(4);
         for (const std::string& f : files) {
             fs::create_directories(fs::path(tmp.host(f)).parent_path());
@@ -125,13 +134,13 @@ class Peers : public EngineTest, public ::testing::WithParamInterface<PeerCase> 
         return files;
     }
 
-    bool hadTz_ = false;
-    std::string savedTz_;
+    std::tuple<const char*, const char*, std::optional<std::string>> environment_[2] = {
+        {"TZ", "ZLV-5:30", std::nullopt}, {"LC_ALL", "C.UTF-8", std::nullopt}};
 };
 
 TEST_P(Peers, ExtractedByteForByteWithFoldersAndTimes) {
     const PeerCase& c = GetParam();
-    std::vector<std::string> files = MakeSource(c.umlautNames);
+    std::vector<std::string> files = MakeSource();
     WriteFile(tmp.host("writer.py"), kPythonWriter);
     ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && " + c.command), 0) << c.command;
 
@@ -157,7 +166,12 @@ TEST_P(Peers, ExtractedByteForByteWithFoldersAndTimes) {
 
 TEST_P(Peers, EntryFieldsAsPythonReadsThem) {
     const PeerCase& c = GetParam();
-    MakeSource(c.umlautNames);
+    std::set<std::string> localNames; // each file's name as the engine must read it
+    for (const std::string& f : MakeSource()) {
+        std::string local;
+        ASSERT_TRUE(text::ToProgramPath(f, local)) << f;
+        localNames.insert(local);
+    }
     WriteFile(tmp.host("writer.py"), kPythonWriter);
     WriteFile(tmp.host("fields.py"), kPythonFields);
     ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && " + c.command), 0) << c.command;
@@ -168,18 +182,21 @@ TEST_P(Peers, EntryFieldsAsPythonReadsThem) {
     unzFile archive = unzOpen(tmp.host("a.zip").c_str());
     ASSERT_NE(archive, nullptr);
     std::string ours;
+    std::set<std::string> names;
     bool sawDescriptor = false;
-    char nameBuffer[kNameBufferSize];
+    auto record = std::make_unique<EntryRecordBuffer>();
     for (int r = unzGoToFirstFile(archive); r == UNZ_OK; r = unzGoToNextFile(archive)) {
         ArchiveEntryInfo info;
         EntryDetails details;
-        ASSERT_EQ(ReadEntryInfo(archive, nameBuffer, info, details), 0);
+        ASSERT_EQ(ReadEntryInfo(archive, *record, info, details), 0);
         EXPECT_TRUE(details.nameUsable) << info.name;
+        if (info.name.back() != '\\') names.insert(info.name);
         sawDescriptor |= (info.generalPurposeFlag & kFlagDataDescriptor) != 0;
         ours += FieldsLine(info);
     }
     unzClose(archive);
     EXPECT_EQ(ours, ReadFile(tmp.host("fields.txt")));
+    EXPECT_EQ(names, localNames);
     EXPECT_EQ(sawDescriptor, c.descriptors);
 
     // And the first entry through the engine's interface.
@@ -194,25 +211,23 @@ TEST_P(Peers, EntryFieldsAsPythonReadsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Peers,
     ::testing::Values(
-        PeerCase{"ZipDeflated", "zip -qr a.zip src", "", false, false},
-        PeerCase{"ZipStored", "zip -qr0 a.zip src", "", false, false},
-        PeerCase{"ZipPassword", "zip -qr -P 'Geheim 1' a.zip src", "Geheim 1", false, true},
-        PeerCase{"ZipStreamed", "zip -qr - src | cat > a.zip", "", false, true},
-        PeerCase{"ZipForcedDescriptors", "zip -qr -fd a.zip src", "", false, true},
-        PeerCase{"ZipStreamedPassword", "zip -qr -P pw - src | cat > a.zip", "pw", false, true},
-        PeerCase{"SevenZip", "7zz a -tzip -bso0 -bsp0 a.zip src", "", true, false},
-        PeerCase{"SevenZipStored", "7zz a -tzip -mx0 -bso0 -bsp0 a.zip src", "", true, false},
+        PeerCase{"ZipDeflated", "zip -qr a.zip src", "", false},
+        PeerCase{"ZipStored", "zip -qr0 a.zip src", "", false},
+        PeerCase{"ZipPassword", "zip -qr -P 'Geheim 1' a.zip src", "Geheim 1", true},
+        PeerCase{"ZipStreamed", "zip -qr - src | cat > a.zip", "", true},
+        PeerCase{"ZipForcedDescriptors", "zip -qr -fd a.zip src", "", true},
+        PeerCase{"ZipStreamedPassword", "zip -qr -P pw - src | cat > a.zip", "pw", true},
+        PeerCase{"SevenZip", "7zz a -tzip -bso0 -bsp0 a.zip src", "", false},
+        PeerCase{"SevenZipStored", "7zz a -tzip -mx0 -bso0 -bsp0 a.zip src", "", false},
         PeerCase{"SevenZipZipCrypto", "7zz a -tzip -mem=ZipCrypto -pGeheim -bso0 -bsp0 a.zip src",
-                 "Geheim", true, false},
+                 "Geheim", false},
         PeerCase{"SevenZipZipCryptoStored",
-                 "7zz a -tzip -mx0 -mem=ZipCrypto -pGeheim -bso0 -bsp0 a.zip src", "Geheim", true,
-                 false},
-        PeerCase{"Bsdtar", "bsdtar --format zip -cf a.zip src", "", false, true},
+                 "7zz a -tzip -mx0 -mem=ZipCrypto -pGeheim -bso0 -bsp0 a.zip src", "Geheim", false},
+        PeerCase{"Bsdtar", "bsdtar --format zip -cf a.zip src", "", true},
         PeerCase{"BsdtarStored",
-                 "bsdtar --format zip --options zip:compression=store -cf a.zip src", "", false,
-                 true},
-        PeerCase{"PythonStored", "python3 writer.py stored a.zip src", "", true, false},
-        PeerCase{"PythonDeflated", "python3 writer.py deflated a.zip src", "", true, false}),
+                 "bsdtar --format zip --options zip:compression=store -cf a.zip src", "", true},
+        PeerCase{"PythonStored", "python3 writer.py stored a.zip src", "", false},
+        PeerCase{"PythonDeflated", "python3 writer.py deflated a.zip src", "", false}),
     [](const auto& info) { return info.param.label; });
 
 } // namespace
@@ -229,6 +244,24 @@ TEST_F(EngineTest, LinkStoredByZipBecomesAPlainFile) {
     EXPECT_FALSE(fs::is_symlink(tmp.host("out/src/etc-link")));
     EXPECT_TRUE(fs::is_regular_file(tmp.host("out/src/etc-link")));
     EXPECT_EQ(ReadFile(tmp.host("out/src/etc-link")), "/etc");
+}
+
+} // namespace
+
+namespace {
+
+// zip -fz writes zip64 records even for small files: the central sizes are the marker
+// 0xFFFFFFFF and the real ones stand in the zip64 extra field (as for any entry of
+// 4 GiB or more, which is too slow to make here).
+TEST_F(EngineTest, Zip64RecordsAreReadFromTheirExtraField) {
+    fs::create_directories(tmp.host("src"));
+    std::string data(300000, 'z');
+    for (std::size_t i = 0; i < data.size(); i += 7)
+        data[i] = char('a' + i % 26);
+    WriteFile(tmp.host("src/gro\xC3\x9F.txt"), data);
+    ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && zip -qr -fz a.zip src"), 0);
+    EXPECT_EQ(ArchiveExtract(Program("a.zip"), "*.*", Program("out"), 1), 1);
+    EXPECT_EQ(ReadFile(tmp.host("out/src/gro\xC3\x9F.txt")), data);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
 
+#include "platform/text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +74,9 @@ struct NameCase {
     std::string stored;
     std::uint16_t flags;
     std::string local;
+    std::string extra = {};
+    std::uint16_t madeBy = 20; // host 0, as Windows tools write
+    bool usable = true;        // the name may be used to write a file
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) {
@@ -82,25 +87,66 @@ class ReaderNames : public ReaderTest, public ::testing::WithParamInterface<Name
 
 TEST_P(ReaderNames, ComeBackInLocalForm) {
     const NameCase& c = GetParam();
+    Entry e{.name = c.stored, .data = "x", .flags = c.flags, .madeBy = c.madeBy};
+    e.extra = c.extra;
     ArchiveEntryInfo info;
-    ASSERT_EQ(FirstInfo({Entry{.name = c.stored, .data = "x", .flags = c.flags}}, info), 0);
+    ASSERT_EQ(FirstInfo({e}, info), 0);
     EXPECT_EQ(info.name, c.local);
     EXPECT_EQ(info.nameLength, c.stored.size());
+
+    // Extraction reads the name the same way, and writes a file under it when it can.
+    ArchiveExtract(Program("test.zip"), "*.*", Program("out"), 0);
+    EXPECT_EQ(ArchiveLastExtractReport().unsafeName, c.usable ? 0 : 1);
+    std::string file = c.local.substr(c.local.find_last_of('\\') + 1);
+    if (c.usable && !file.empty() && file.size() < 255) {
+        EXPECT_EQ(testing_support::ReadFile(tmp.host("out/" + text::Cp1252ToUtf8(file))), "x");
+    }
 }
+
+// Octal escapes: cp850 0x81 (\201) and 0x84 (\204) are cp1252 0xFC and 0xE4; U+00E4 (ä)
+// is \303\244 in UTF-8, U+20AC (€) \342\202\254 and cp1252 \200.
+const std::string kUtf8Name = "Bericht \303\244 \342\202\254.txt";
+const std::string kLocalName = "Bericht \344 \200.txt";
+const std::string kOemName = "Bericht \204.txt"; // what a Windows tool stores
+const std::string kOemLocal = "Bericht \344.txt";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderNames,
     ::testing::Values(
         NameCase{"SeparatorsBecomeBackslashes", "docs/readme.txt", 0, "docs\\readme.txt"},
         NameCase{"FolderKeepsItsTrailingSeparator", "docs/", 0, "docs\\"},
-        // Octal escapes: cp850 0x81 (\201) and 0x84 (\204) are cp1252 0xFC and 0xE4.
         NameCase{"OemBytesBecomeAnsi", "\201ber/\204.txt", 0, "\374ber\\\344.txt"},
         NameCase{"Utf8FlaggedNamesAreDecodedAsUtf8", "\303\274ber.txt", 0x800, "\374ber.txt"},
-        NameCase{"Utf8WithoutAnsiFormIsShownLossily", "\xCE\xA9.txt", 0x800, "?.txt"},
+        NameCase{"Utf8WithoutAnsiFormIsShownLossily", "\xCE\xA9.txt", 0x800, "?.txt", "", 20,
+                 false},
         NameCase{"NameOf499BytesComesBackWhole", std::string(495, 'n') + ".txt", 0,
                  std::string(495, 'n') + ".txt"},
-        NameCase{"NameOf600BytesIsCutTo499", std::string(600, 'n'), 0, std::string(499, 'n')},
-        NameCase{"NameWithNulEndsThere", std::string("ok\0.txt", 7), 0, "ok"}),
+        NameCase{"NameOf600BytesIsCutTo499", std::string(600, 'n'), 0, std::string(499, 'n'), "",
+                 20, false},
+        NameCase{"NameWithNulEndsThere", std::string("ok\0.txt", 7), 0, "ok", "", 20, false},
+        // The Info-ZIP Unicode Path field names the entry when its CRC is the stored name's.
+        NameCase{"UnicodePathField", kOemName, 0, kLocalName,
+                 zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName))},
+        NameCase{"UnicodePathFieldAfterAnotherField", kOemName, 0, kLocalName,
+                 std::string("UT\5\0\3\1\2\3\4", 9) +
+                     zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName))},
+        NameCase{"UnicodePathFieldOverridesTheFlag", "other.txt", 0x800, kLocalName,
+                 zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc("other.txt"))},
+        NameCase{"UnicodePathFieldOfAnotherName", kOemName, 0, kOemLocal,
+                 zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc("Bericht.txt"))},
+        NameCase{"UnicodePathFieldOfVersion2", kOemName, 0, kOemLocal,
+                 zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName), 2)},
+        NameCase{"UnicodePathFieldCutShort", kOemName, 0, kOemLocal,
+                 zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName)).substr(0, 12)},
+        NameCase{"UnicodePathFieldWithoutAnsiForm", kOemName, 0, "\xC4?.txt",
+                 zip_bytes::UnicodePathField("\303\204\xCE\xA9.txt", zip_bytes::Crc(kOemName)), 20,
+                 false},
+        // Info-ZIP's zip on Unix stores UTF-8 without flag or field.
+        NameCase{"UnixUtf8WithoutFlag", kUtf8Name, 0, kLocalName, "", 0x031E},
+        NameCase{"MacUtf8WithoutFlag", kUtf8Name, 0, kLocalName, "", 0x1314},
+        NameCase{"UnixOemBytesStayOem", kOemName, 0, kOemLocal, "", 0x031E},
+        NameCase{"UnixUtf8WithoutAnsiForm", "\xCE\xA9.txt", 0, "?.txt", "", 0x031E, false},
+        NameCase{"WindowsUtf8BytesWithoutFlagAreOem", "\303\244.txt", 0, "+\361.txt"}),
     [](const auto& info) { return info.param.label; });
 
 // An archive that is nothing but its end record opens and has no entry (the system's

@@ -1106,9 +1106,8 @@ TEST_F(Writer, NonAsciiNamesComeOutExactlyFromEveryPeer) {
     }
 }
 
-// The engine's reader finds the true name in the extra field; enable once it takes
-// the field into account.
-TEST_F(Writer, DISABLED_TheEngineReadsNonAsciiNamesBack) {
+// The engine's reader finds the true name in the extra field, "Preis €.txt" included.
+TEST_F(Writer, TheEngineReadsNonAsciiNamesBack) {
     const std::string bytes = TextBytes(5000);
     std::vector<std::string> files;
     for (const NameCase& c : kNameCases)

@@ -33,7 +33,24 @@ struct Entry {
     std::optional<std::uint32_t> crc{}; // stored CRC instead of the real one
     std::optional<std::uint32_t> uncompressedSize{}; // stored size instead of the real one
     std::uint32_t compressedSizeExtra = 0;           // added to the stored compressed size
+    std::string extra{}; // the extra field, in the local and the central record
 };
+
+// An Info-ZIP Unicode Path extra field (0x7075): `version`, the CRC-32 of the stored
+// name it stands for, and the name in UTF-8.
+inline std::string UnicodePathField(const std::string& utf8, std::uint32_t nameCrc,
+                                    std::uint8_t version = 1) {
+    std::string f;
+    f += char(0x75);
+    f += char(0x70);
+    std::size_t size = 5 + utf8.size();
+    f += char(size & 0xFF);
+    f += char(size >> 8);
+    f += char(version);
+    for (int i = 0; i < 4; ++i)
+        f += char((nameCrc >> (8 * i)) & 0xFF);
+    return f + utf8;
+}
 
 inline void Put16(std::string& s, std::uint32_t v) {
     s += char(v & 0xFF);
@@ -95,11 +112,12 @@ inline std::string Build(const std::vector<Entry>& entries, std::size_t cutCentr
             Put32(s, zeroed ? 0 : std::uint32_t(payload.size()) + e.compressedSizeExtra);
             Put32(s, zeroed ? 0 : size);
             Put16(s, std::uint32_t(e.name.size()));
-            Put16(s, 0); // extra length
+            Put16(s, std::uint32_t(e.extra.size()));
         };
         Put32(out, 0x04034b50);
         common(out, true);
         out += e.name;
+        out += e.extra;
         out += payload;
         if (e.dataDescriptor) {
             Put32(out, 0x08074b50);
@@ -116,6 +134,7 @@ inline std::string Build(const std::vector<Entry>& entries, std::size_t cutCentr
         Put32(central, e.external);
         Put32(central, offset);
         central += e.name;
+        central += e.extra;
     }
     std::uint32_t centralOffset = std::uint32_t(out.size());
     out += central;

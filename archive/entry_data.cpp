@@ -1,0 +1,191 @@
+#include "archive/entry_data.h"
+
+#include <algorithm>
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
+#include <new>
+#include <zlib.h>
+
+namespace {
+std::uint32_t g_wholeEntryLimit = kWholeEntryLimit;
+
+// Whole buffers grow in steps of this, so that a run of growing entries reserves few
+// times.
+constexpr std::uint32_t kWholeStep = 262144;
+} // namespace
+
+void SetWholeEntryLimit(std::uint32_t bytes) {
+    g_wholeEntryLimit = bytes;
+}
+
+std::uint32_t WholeEntryLimit() {
+    return g_wholeEntryLimit;
+}
+
+Workspace::Workspace()
+    : data_(new (std::nothrow) unsigned char[kChunkSize]),
+      input_(new (std::nothrow) unsigned char[kInputSize]),
+      inflated_(new (std::nothrow) unsigned char[kInflatedSize]) {}
+
+Workspace::~Workspace() {
+    if (decompressor_) libdeflate_free_decompressor(decompressor_);
+}
+
+bool Workspace::ReserveWhole(std::uint32_t in, std::uint32_t out) {
+    auto reserve = [](std::unique_ptr<unsigned char[]>& buffer, std::uint32_t& size,
+                      std::uint32_t need) {
+        if (buffer && size >= need) return true;
+        std::uint32_t room =
+            std::max(kWholeStep, (need + kWholeStep - 1) / kWholeStep * kWholeStep);
+        buffer.reset(); // never the old and the new room at once
+        buffer.reset(new (std::nothrow) unsigned char[room]);
+        size = buffer ? room : 0;
+        return bool(buffer);
+    };
+    if (!decompressor_) decompressor_ = libdeflate_alloc_decompressor();
+    return decompressor_ && reserve(wholeIn_, wholeInSize_, in) &&
+           reserve(wholeOut_, wholeOutSize_, out);
+}
+
+inflate_state* Workspace::StartInflate() {
+    if (!stream_) stream_.reset(new (std::nothrow) inflate_state);
+    if (!stream_) return nullptr;
+    // Whatever an earlier entry left, unread input included, is not this entry's.
+    isal_inflate_init(stream_.get());
+    stream_->crc_flag = ISAL_DEFLATE; // raw deflate, no wrapper, no checksum
+    stream_->next_in = nullptr;
+    stream_->avail_in = 0;
+    return stream_.get();
+}
+
+EntryData::~EntryData() {
+    if (open_) unzCloseCurrentFile(archive_);
+}
+
+OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& details,
+                           const ArchiveState& state) {
+    encrypted_ = (info.generalPurposeFlag & kFlagEncrypted) != 0;
+    if (encrypted_ && !state.passwordSet) return OpenResult::WrongPassword;
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(archive_, &method, &level, 1) != UNZ_OK) return OpenResult::Damaged;
+    open_ = true;
+    offset_ = unzGetCurrentFileZStreamPos64(archive_);
+    remaining_ = details.compressedSize;
+    plainSize_ = details.uncompressedSize;
+    if (encrypted_) {
+        unsigned char header[ZipCrypto::kHeaderSize];
+        if (ReadRaw(header, sizeof header) != int(sizeof header)) return OpenResult::Damaged;
+        // The check byte is the CRC's high byte, or the time's high byte when the entry
+        // has a data descriptor (its CRC was not known when the header was made).
+        auto check = static_cast<std::uint8_t>((info.generalPurposeFlag & kFlagDataDescriptor)
+                                                   ? info.dosDateTime >> 8
+                                                   : info.crc >> 24);
+        cipher_.emplace(state.password);
+        if (!cipher_->CheckHeader(header, check)) return OpenResult::WrongPassword;
+    }
+    if (method == Z_DEFLATED) {
+        const std::uint32_t limit = WholeEntryLimit();
+        whole_ = remaining_ <= limit && plainSize_ <= limit &&
+                 work_.ReserveWhole(std::uint32_t(remaining_), std::uint32_t(plainSize_));
+        if (!whole_ && !(stream_ = work_.StartInflate())) return OpenResult::Damaged;
+    }
+    return OpenResult::Ok;
+}
+
+// Deflated data is inflated a large step ahead and handed out in chunks: zlib copies up
+// to a window of output at the end of every call, a cost that small steps would pay
+// again and again.
+int EntryData::Next(const unsigned char*& chunk) {
+    int n;
+    if (whole_) {
+        if (!slice_) {
+            int m = InflateWhole();
+            if (m < 0) return m;
+            slice_ = work_.wholeOut_.get();
+            sliceLeft_ = std::uint32_t(m);
+        }
+        n = int(std::min(sliceLeft_, kChunkSize));
+        chunk = slice_;
+        slice_ += n;
+        sliceLeft_ -= std::uint32_t(n);
+    } else if (!stream_) {
+        n = ReadStored(work_.data_.get(), kChunkSize);
+        chunk = work_.data_.get();
+    } else {
+        if (sliceLeft_ == 0) {
+            int m = Inflate(work_.inflated_.get(), Workspace::kInflatedSize);
+            if (m <= 0) return m;
+            slice_ = work_.inflated_.get();
+            sliceLeft_ = std::uint32_t(m);
+        }
+        n = int(std::min(sliceLeft_, kChunkSize));
+        chunk = slice_;
+        slice_ += n;
+        sliceLeft_ -= std::uint32_t(n);
+    }
+    if (n > 0) crc_ = libdeflate_crc32(crc_, chunk, std::size_t(n));
+    return n;
+}
+
+// The entry's stored bytes as they are in the archive; a file that ends before them is
+// damage.
+int EntryData::ReadRaw(unsigned char* out, std::uint32_t size) {
+    auto want = std::uint32_t(std::min<std::uint64_t>(size, remaining_));
+    if (want == 0) return 0;
+    std::int64_t n = ReadArchive(input_, offset_, out, want);
+    if (n != want) return UNZ_ERRNO;
+    offset_ += want;
+    remaining_ -= want;
+    return int(want);
+}
+
+// The entry's stored bytes, decrypted when it is encrypted.
+int EntryData::ReadStored(unsigned char* out, std::uint32_t size) {
+    int n = ReadRaw(out, size);
+    if (n > 0 && cipher_) cipher_->Decrypt(out, std::size_t(n));
+    return n;
+}
+
+// Fills `out` as far as the stream goes. When the stored bytes are all read, the inflater
+// may still hold output from what it has taken in, so it is called on without input
+// until it reports the stream's end or makes no more progress.
+int EntryData::Inflate(unsigned char* out, std::uint32_t size) {
+    inflate_state& stream = *stream_;
+    stream.next_out = out;
+    stream.avail_out = size;
+    while (stream.avail_out > 0 && !ended_) {
+        if (stream.avail_in == 0 && remaining_ > 0) {
+            int n = ReadStored(work_.input_.get(), Workspace::kInputSize);
+            if (n < 0) return n;
+            stream.next_in = work_.input_.get();
+            stream.avail_in = std::uint32_t(n);
+        }
+        const std::uint32_t inBefore = stream.avail_in, outBefore = stream.avail_out;
+        if (isal_inflate(&stream) != ISAL_DECOMP_OK) return Z_DATA_ERROR;
+        if (stream.block_state == ISAL_BLOCK_FINISH)
+            ended_ = true;
+        else if (stream.avail_in == inBefore && stream.avail_out == outBefore)
+            return Z_DATA_ERROR; // no progress: the stream goes on beyond the stored bytes
+    }
+    // A stream that ends before its stored bytes do does not fit the stored size. The
+    // inflater may have taken whole bytes past the end into its bit buffer.
+    if (ended_ &&
+        (stream.avail_in + std::uint32_t(stream.read_in_length) / 8 > 0 || remaining_ > 0))
+        return Z_DATA_ERROR;
+    return int(size - stream.avail_out);
+}
+
+// The whole entry in one call: its stored bytes read at once, then inflated into room for
+// exactly its plain size. A stream that needs more room, ends early, or ends before its
+// stored bytes do is damage, as in the streaming inflate. Returns the plain size.
+int EntryData::InflateWhole() {
+    auto in = std::uint32_t(remaining_);
+    int n = ReadStored(work_.wholeIn_.get(), in);
+    if (n < 0) return n;
+    std::size_t usedIn = 0, plain = 0;
+    libdeflate_result r =
+        libdeflate_deflate_decompress_ex(work_.decompressor_, work_.wholeIn_.get(), in,
+                                         work_.wholeOut_.get(), plainSize_, &usedIn, &plain);
+    if (r != LIBDEFLATE_SUCCESS || usedIn != in || plain != plainSize_) return Z_DATA_ERROR;
+    return int(plain);
+}
