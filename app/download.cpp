@@ -21,14 +21,16 @@
 
 namespace {
 
-constexpr std::size_t kReadSize = 1024;          // most bytes taken by one read
-constexpr std::size_t kHeaderLimit = 16 * 1024;  // status line and header block together
+constexpr std::size_t kReadSize = 1024;         // most bytes taken by one read
+constexpr std::size_t kHeaderLimit = 16 * 1024; // status line and header block together
 constexpr int kPollMs = 100;
 constexpr int kSendRetryMs = 50;
 constexpr int kMaxChunkDigits = 16;
 constexpr std::int64_t kRateSlotMs = 250; // resolution of the rate floor's record
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -43,14 +45,17 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
     return false;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // A Content-Length value: blanks, one or more decimal digits, blanks. Anything else
 // (a sign, a list, a second number) or a value beyond 64 bits is refused: a length the
 // client reads differently from the server would end the body at the wrong byte.
 bool ParseLength(std::string_view value, std::uint64_t& length) {
     std::size_t i = 0;
-    while (i < value.size() && IsBlank(value[i])) ++i;
+    while (i < value.size() && IsBlank(value[i]))
+        ++i;
     std::size_t first = i;
     std::uint64_t v = 0;
     for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
@@ -59,7 +64,8 @@ bool ParseLength(std::string_view value, std::uint64_t& length) {
         v = v * 10 + digit;
     }
     if (i == first) return false;
-    while (i < value.size() && IsBlank(value[i])) ++i;
+    while (i < value.size() && IsBlank(value[i]))
+        ++i;
     if (i != value.size()) return false;
     length = v;
     return true;
@@ -115,12 +121,13 @@ class Pace {
         if (now - start_ >= limits_.totalMs) return true;
         if (limits_.floorBytesPerSecond == 0 || now - start_ < limits_.floorWindowMs) return false;
         std::int64_t windowStart = now - limits_.floorWindowMs;
-        while (record_.size() >= 2 && record_[1].first <= windowStart) record_.pop_front();
+        while (record_.size() >= 2 && record_[1].first <= windowStart)
+            record_.pop_front();
         // The oldest entry counts what had arrived by the end of its slot, so the bytes
         // within the window are counted short by at most one slot's worth.
         std::uint64_t inWindow = total_ - record_.front().second;
-        std::uint64_t floor =
-            std::uint64_t(limits_.floorBytesPerSecond) * std::uint64_t(limits_.floorWindowMs) / 1000;
+        std::uint64_t floor = std::uint64_t(limits_.floorBytesPerSecond) *
+                              std::uint64_t(limits_.floorWindowMs) / 1000;
         return inWindow < floor;
     }
 
@@ -282,8 +289,7 @@ class BodyFile {
 
     bool Write(const char* data, std::size_t size) {
         win::DWORD written = 0;
-        return win::WriteFile(pending_.handle, data, win::DWORD(size), &written) &&
-               written == size;
+        return win::WriteFile(pending_.handle, data, win::DWORD(size), &written) && written == size;
     }
 
     // Closes the file and moves it over the target.

@@ -17,7 +17,8 @@ static_assert(kLengthAt - kSignatureAt == crypto_sign_BYTES);
 
 std::uint64_t LittleEndian(const unsigned char* p, int bytes) {
     std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | p[i];
     return v;
 }
 
@@ -46,8 +47,8 @@ bool IsSignedFor(const std::string& file, std::int64_t version, const std::strin
     std::size_t keySize = 0;
     const char* hexEnd = nullptr;
     if (sodium_init() < 0 || publicKeyHex.size() != 2 * sizeof key ||
-        sodium_hex2bin(key, sizeof key, publicKeyHex.data(), publicKeyHex.size(), nullptr,
-                       &keySize, &hexEnd) != 0 ||
+        sodium_hex2bin(key, sizeof key, publicKeyHex.data(), publicKeyHex.size(), nullptr, &keySize,
+                       &hexEnd) != 0 ||
         keySize != sizeof key || hexEnd != publicKeyHex.data() + publicKeyHex.size())
         return false;
 

@@ -125,5 +125,4 @@ int ArchiveExtract(const std::string& archivePath, const std::string& pattern,
 const ArchiveExtractReport& ArchiveLastExtractReport();
 
 int WildcardMatch(const std::string& name, const std::string& pattern);
-void SetFileWriteTime(const std::string& path, int year, int month, int day, int hour,
-                      int minute);
+void SetFileWriteTime(const std::string& path, int year, int month, int day, int hour, int minute);

@@ -16,7 +16,9 @@ int ArchiveInit() {
 
 // Deliberately releases nothing: a writer or reader still open stays as it is (callers
 // finish with ArchiveClose before the program ends).
-int ArchiveShutdown() { return 0; }
+int ArchiveShutdown() {
+    return 0;
+}
 
 int ArchiveSetPassword(const std::string& password) {
     ArchiveState& s = Archive();

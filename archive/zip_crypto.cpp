@@ -13,7 +13,8 @@ std::uint32_t Crc32Step(std::uint32_t crc, unsigned char byte) {
 } // namespace
 
 ZipCrypto::ZipCrypto(const std::string& password) {
-    for (char c : password) Update(static_cast<unsigned char>(c));
+    for (char c : password)
+        Update(static_cast<unsigned char>(c));
 }
 
 unsigned char ZipCrypto::Stream() const {

@@ -18,8 +18,8 @@
 #include "fuzz_support.h"
 
 #include "app/download.h"
-#include "tests/app/built_in_for_tests.h"
 #include "platform/net.h"
+#include "tests/app/built_in_for_tests.h"
 
 #include <arpa/inet.h>
 #include <chrono>

@@ -16,7 +16,7 @@ namespace win {
 BOOL DeleteFileA(const char* fileName) {
     if (!fileName || !*fileName) return 0;
     std::string path = text::ToHostPath(fileName);
-    struct stat st{};
+    struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
     return unlink(path.c_str()) == 0;
 }
@@ -31,7 +31,7 @@ BOOL MoveFileA(const char* existingName, const char* newName) {
         return 1;
     }
     if (errno == EEXIST) return 0;
-    struct stat st{};
+    struct stat st {};
     if (lstat(to.c_str(), &st) == 0) return 0;
     return rename(from.c_str(), to.c_str()) == 0;
 }
@@ -42,7 +42,7 @@ BOOL MoveFileA(const char* existingName, const char* newName) {
 BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists) {
     if (!existingName || !newName || !*newName) return 0;
     std::string from = text::ToHostPath(existingName), to = text::ToHostPath(newName);
-    struct stat st{};
+    struct stat st {};
     if (failIfExists && lstat(to.c_str(), &st) == 0) return 0;
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (in < 0) return 0;

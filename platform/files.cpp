@@ -82,7 +82,9 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     y = std::int64_t(yoe) + era * 400 + (m <= 2);
 }
 
-bool IsLeap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(unsigned y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(unsigned y, unsigned m) {
     static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -141,7 +143,7 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/, DWOR
                    DWORD flagsAndAttributes) {
     if (!fileName || !*fileName) return INVALID_HANDLE_VALUE;
     std::string path = text::ToHostPath(fileName);
-    struct stat st{};
+    struct stat st {};
     bool exists = stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return INVALID_HANDLE_VALUE;
 
@@ -155,15 +157,23 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/, DWOR
         flags |= O_RDONLY;
 
     switch (disposition) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
     case TRUNCATE_EXISTING:
         if (!wantsWrite) return INVALID_HANDLE_VALUE;
         flags |= O_TRUNC;
         break;
-    default: return INVALID_HANDLE_VALUE;
+    default:
+        return INVALID_HANDLE_VALUE;
     }
 
     bool replaces = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
@@ -256,7 +266,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
     int fd = Fd(file);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) return 0;
     if (creation) *creation = FromTimespec(st.st_ctim);
     if (lastAccess) *lastAccess = FromTimespec(st.st_atim);
@@ -324,7 +334,7 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime) {
 DWORD GetFileAttributesA(const char* fileName) {
     if (!fileName || !*fileName) return INVALID_FILE_ATTRIBUTES;
     std::string path = text::ToHostPath(fileName);
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
     return AttributesOf(path, st);
 }
@@ -332,7 +342,7 @@ DWORD GetFileAttributesA(const char* fileName) {
 BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
     if (!fileName || !*fileName) return 0;
     std::string path = text::ToHostPath(fileName);
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return 0;
 
     // Entries made on Unix carry a Unix mode in the high 16 bits; a Windows attribute
@@ -364,7 +374,9 @@ BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
 
 namespace host {
 
-int DescriptorOf(win::HANDLE handle) { return win::Fd(handle); }
+int DescriptorOf(win::HANDLE handle) {
+    return win::Fd(handle);
+}
 
 win::HANDLE HandleOf(int fd) {
     return fd < 0 ? win::INVALID_HANDLE_VALUE : new win::FileHandle{fd};
@@ -386,7 +398,7 @@ FileId OpenFileRead(const std::string& path) {
     // O_NONBLOCK has no effect on a regular file).
     int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return 0;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return 0;
@@ -414,7 +426,7 @@ std::uint32_t ReadData(FileId file, void* buffer, std::uint32_t size) {
 bool AtEnd(FileId file) {
     auto* h = reinterpret_cast<ReadHandle*>(file);
     if (!h || h->ended) return true;
-    struct stat st{};
+    struct stat st {};
     off_t pos = lseek(h->fd, 0, SEEK_CUR);
     if (pos < 0 || fstat(h->fd, &st) != 0) return true;
     return pos >= st.st_size;
@@ -428,7 +440,7 @@ void CloseFile(FileId file) {
 }
 
 std::int64_t FileSize(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || stat(text::ToHostPath(path).c_str(), &st) != 0) return -1;
     return S_ISDIR(st.st_mode) ? -1 : std::int64_t(st.st_size);
 }

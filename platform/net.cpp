@@ -16,7 +16,9 @@ namespace net {
 namespace {
 bool started = false;
 
-int Fd(Connection connection) { return static_cast<int>(connection); }
+int Fd(Connection connection) {
+    return static_cast<int>(connection);
+}
 } // namespace
 
 // Nothing on this host can fail to start; the flag keeps the rule that a download made
@@ -25,8 +27,12 @@ bool Startup() {
     started = true;
     return true;
 }
-void Cleanup() { started = false; }
-bool IsStarted() { return started; }
+void Cleanup() {
+    started = false;
+}
+bool IsStarted() {
+    return started;
+}
 
 bool ResolveIPv4(const std::string& host, std::uint32_t& address) {
     if (!started || host.empty()) return false;

@@ -59,7 +59,8 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     std::vector<std::string> tokens;
     size_t i = 0;
     while (true) {
-        while (i < line.size() && line[i] == ' ') ++i;
+        while (i < line.size() && line[i] == ' ')
+            ++i;
         if (i >= line.size()) break;
         if (line[i] == '"') {
             size_t end = line.find('"', i + 1);

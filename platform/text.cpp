@@ -58,8 +58,10 @@ const std::array<int, 0x10000>& UnicodeToCp1252() {
     static const std::array<int, 0x10000> table = [] {
         std::array<int, 0x10000> t;
         t.fill(-1);
-        for (int b = 0; b < 0x80; ++b) t[b] = b;
-        for (int i = 0; i < 128; ++i) t[cp::kCp1252ToUnicode[i]] = 0x80 + i;
+        for (int b = 0; b < 0x80; ++b)
+            t[b] = b;
+        for (int i = 0; i < 128; ++i)
+            t[cp::kCp1252ToUnicode[i]] = 0x80 + i;
         return t;
     }();
     return table;
@@ -99,7 +101,9 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
     return out;
 }
 
-bool Utf8ToCp1252(std::string_view utf8, std::string& out) { return Decode(utf8, out, false); }
+bool Utf8ToCp1252(std::string_view utf8, std::string& out) {
+    return Decode(utf8, out, false);
+}
 
 std::string Utf8ToCp1252Lossy(std::string_view utf8) {
     std::string out;

@@ -24,10 +24,10 @@ constexpr int CloseEvent = 16;
 enum Subtype : int {
     SubtypeNone = 0,
     SubtypeClick = 1,
-    SubtypeChange = 2,     // a text field's text changed
-    SubtypeFocus = 3,      // a text field gained the focus
-    SubtypeLostFocus = 4,  // a text field lost the focus
-    SubtypeTabChange = 5,  // another tab was selected
+    SubtypeChange = 2,    // a text field's text changed
+    SubtypeFocus = 3,     // a text field gained the focus
+    SubtypeLostFocus = 4, // a text field lost the focus
+    SubtypeTabChange = 5, // another tab was selected
 };
 
 enum class Kind {
@@ -47,8 +47,8 @@ constexpr unsigned StyleCaption = 0x1;
 constexpr unsigned StyleSystemMenu = 0x2;
 constexpr unsigned StyleMinimizeBox = 0x4;
 
-using FontId = int;   // 0: none (the default GUI font)
-using ImageId = int;  // 0: none
+using FontId = int;  // 0: none (the default GUI font)
+using ImageId = int; // 0: none
 
 // --- Resources ------------------------------------------------------------------------
 // A font by typeface name and size in points (converted with the screen's logical

@@ -49,7 +49,7 @@ struct FILETIME {
 
 struct SYSTEMTIME {
     WORD wYear;
-    WORD wMonth; // 1-12
+    WORD wMonth;     // 1-12
     WORD wDayOfWeek; // 0 = Sunday
     WORD wDay;
     WORD wHour;

@@ -65,7 +65,7 @@ struct Case {
     double minSeconds = 0;
     // "{port}" stands for the server's port.
     std::string url = "http://127.0.0.1:{port}/update/version.txt";
-    bool connects = true;  // whether the server must see a request
+    bool connects = true; // whether the server must see a request
     std::string requestTarget = "/update/version.txt";
     std::string hostName = "127.0.0.1";
     Peer peer = Peer::Script;
@@ -78,7 +78,8 @@ const std::string kOldContents = "old contents\r\n";
 
 std::string Pattern(std::size_t size) {
     std::string s(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) s[i] = char('a' + (i * 7 + i / 26) % 26);
+    for (std::size_t i = 0; i < size; ++i)
+        s[i] = char('a' + (i * 7 + i / 26) % 26);
     return s;
 }
 
@@ -96,8 +97,8 @@ std::string WithLength(const std::string& value) {
 
 // `atOnce`, then `trickled` in pieces of `piece` bytes, one every `everyMs`; the server
 // would take far longer than any limit to send it all.
-std::vector<ScriptStep> Trickle(const std::string& atOnce, const std::string& trickled,
-                                int everyMs, std::size_t piece = 1) {
+std::vector<ScriptStep> Trickle(const std::string& atOnce, const std::string& trickled, int everyMs,
+                                std::size_t piece = 1) {
     std::vector<ScriptStep> script{SendBytes(atOnce)};
     for (std::size_t at = 0; at < trickled.size(); at += piece) {
         script.push_back(PauseMs(everyMs));
@@ -112,164 +113,270 @@ const std::vector<Case> kCases = {
     // Main paths.
     {.name = "LengthFiveReplacesExistingFile",
      .script = {SendBytes(kOk + "Content-Length: 5\r\n\r\nhello")},
-     .result = 1, .body = "hello", .target = Target::Existing},
+     .result = 1,
+     .body = "hello",
+     .target = Target::Existing},
     {.name = "LengthNameInOtherCaseWithoutBlank",
-     .script = {SendBytes(kOk + "CONTENT-length:5\r\n\r\nhello")}, .result = 1, .body = "hello"},
+     .script = {SendBytes(kOk + "CONTENT-length:5\r\n\r\nhello")},
+     .result = 1,
+     .body = "hello"},
     {.name = "LengthWithBlanksAround",
-     .script = {SendBytes(WithLength(" \t5 "))}, .result = 1, .body = "hello"},
+     .script = {SendBytes(WithLength(" \t5 "))},
+     .result = 1,
+     .body = "hello"},
     {.name = "NotFoundKeepsExistingFile",
      .script = {SendBytes("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found")},
-     .result = 0, .target = Target::Existing},
+     .result = 0,
+     .target = Target::Existing},
     {.name = "RedirectWritesItsOwnBody",
      .script = {SendBytes("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/elsewhere\r\n"
                           "Content-Length: 27\r\n\r\n<html><b>moved</b></html>\r\n")},
-     .result = 1, .body = "<html><b>moved</b></html>\r\n"},
+     .result = 1,
+     .body = "<html><b>moved</b></html>\r\n"},
     {.name = "ChunksArriveWithTheHeaders",
      .script = {SendBytes(kChunked + "4\r\nWiki\r\n3\r\nped\r\n0\r\n\r\n")},
-     .result = 1, .body = "Wikiped"},
+     .result = 1,
+     .body = "Wikiped"},
     {.name = "ChunksSplitAcrossReads",
      .script = {SendBytes(kChunked + "4\r\nWi"), PauseMs(200), SendBytes("ki\r\n3"), PauseMs(200),
                 SendBytes("\r\nped\r"), PauseMs(200), SendBytes("\n0\r\n\r\n")},
-     .result = 1, .body = "Wikiped"},
+     .result = 1,
+     .body = "Wikiped"},
     {.name = "ChunkLargerThanOneRead",
      .script = {SendBytes(kChunked + "bb8\r\n" + Pattern(3000) + "\r\n0\r\n\r\n")},
-     .result = 1, .body = Pattern(3000)},
+     .result = 1,
+     .body = Pattern(3000)},
     {.name = "LengthBodyOverSeveralReads",
      .script = {SendBytes(kOk + "Content-Length: 5000\r\n\r\n" + Pattern(5000).substr(0, 1500)),
                 PauseMs(200), SendBytes(Pattern(5000).substr(1500))},
-     .result = 1, .body = Pattern(5000)},
+     .result = 1,
+     .body = Pattern(5000)},
     {.name = "CloseDelimitedBodyEndsWithTheConnection",
      // The pause stays below one 100 ms poll, so the one-second wait cannot end the body.
      .script = {SendBytes(kOk + "\r\n" + Pattern(1000)), PauseMs(40),
                 SendBytes(Pattern(4000).substr(1000)), CloseNow()},
-     .result = 1, .body = Pattern(1000) + Pattern(4000).substr(1000), .maxSeconds = 1.5},
+     .result = 1,
+     .body = Pattern(1000) + Pattern(4000).substr(1000),
+     .maxSeconds = 1.5},
     {.name = "CloseDelimitedBodyWithShortPausesIsWhole",
      // Pauses that cross the clock's second ticks do not end the body; only the close does.
      .script = {SendBytes(kOk + "\r\nabc"), PauseMs(300), SendBytes("def"), PauseMs(300),
                 SendBytes("ghi"), PauseMs(300), CloseNow()},
-     .result = 1, .body = "abcdefghi"},
+     .result = 1,
+     .body = "abcdefghi"},
     {.name = "LengthZeroGivesEmptyFile",
-     .script = {SendBytes(kOk + "Content-Length: 0\r\n\r\n")}, .result = 1, .body = ""},
+     .script = {SendBytes(kOk + "Content-Length: 0\r\n\r\n")},
+     .result = 1,
+     .body = ""},
     {.name = "SlowServerNeverAnswers",
-     .script = {}, .result = 0, .maxSeconds = 12, .minSeconds = 10},
+     .script = {},
+     .result = 0,
+     .maxSeconds = 12,
+     .minSeconds = 10},
     {.name = "ServerClosesWithoutAnswer", .script = {CloseNow()}, .result = 0},
 
     // URLs and connections.
-    {.name = "UrlWithoutSchemeSeparator", .script = {}, .result = 0,
-     .url = "127.0.0.1:{port}/update/version.txt", .connects = false},
-    {.name = "UrlWithEmptyHost", .script = {}, .result = 0,
-     .url = "http:///update/version.txt", .connects = false},
-    {.name = "UrlWithPortButNoHost", .script = {}, .result = 0,
-     .url = "http://:{port}/update/version.txt", .connects = false},
-    {.name = "UrlWithPortOutOfRange", .script = {}, .result = 0,
-     .url = "http://127.0.0.1:70000/update/version.txt", .connects = false},
-    {.name = "UrlWithLineBreakInPath", .script = {}, .result = 0,
-     .url = "http://127.0.0.1:{port}/a\r\nX-Injected: 1", .connects = false},
+    {.name = "UrlWithoutSchemeSeparator",
+     .script = {},
+     .result = 0,
+     .url = "127.0.0.1:{port}/update/version.txt",
+     .connects = false},
+    {.name = "UrlWithEmptyHost",
+     .script = {},
+     .result = 0,
+     .url = "http:///update/version.txt",
+     .connects = false},
+    {.name = "UrlWithPortButNoHost",
+     .script = {},
+     .result = 0,
+     .url = "http://:{port}/update/version.txt",
+     .connects = false},
+    {.name = "UrlWithPortOutOfRange",
+     .script = {},
+     .result = 0,
+     .url = "http://127.0.0.1:70000/update/version.txt",
+     .connects = false},
+    {.name = "UrlWithLineBreakInPath",
+     .script = {},
+     .result = 0,
+     .url = "http://127.0.0.1:{port}/a\r\nX-Injected: 1",
+     .connects = false},
     {.name = "UrlWithQueryKeepsIt",
-     .script = {SendBytes(WithLength("5"))}, .result = 1, .body = "hello",
+     .script = {SendBytes(WithLength("5"))},
+     .result = 1,
+     .body = "hello",
      .url = "http://127.0.0.1:{port}/update/version.txt?v=3",
      .requestTarget = "/update/version.txt?v=3"},
     {.name = "UrlWithoutPath",
-     .script = {SendBytes(WithLength("5"))}, .result = 1, .body = "hello",
-     .url = "http://127.0.0.1:{port}", .requestTarget = "/"},
+     .script = {SendBytes(WithLength("5"))},
+     .result = 1,
+     .body = "hello",
+     .url = "http://127.0.0.1:{port}",
+     .requestTarget = "/"},
     {.name = "HostNameIsResolved",
-     .script = {SendBytes(WithLength("5"))}, .result = 1, .body = "hello",
-     .url = "http://localhost:{port}/update/version.txt", .hostName = "localhost"},
-    {.name = "ConnectionRefused", .script = {}, .result = 0, .target = Target::Existing,
-     .connects = false, .peer = Peer::Refusing},
-    {.name = "ConnectionNeverMade", .script = {}, .result = 0, .target = Target::Existing,
-     .maxSeconds = 5, .minSeconds = 3, .connects = false, .peer = Peer::Unanswering,
+     .script = {SendBytes(WithLength("5"))},
+     .result = 1,
+     .body = "hello",
+     .url = "http://localhost:{port}/update/version.txt",
+     .hostName = "localhost"},
+    {.name = "ConnectionRefused",
+     .script = {},
+     .result = 0,
+     .target = Target::Existing,
+     .connects = false,
+     .peer = Peer::Refusing},
+    {.name = "ConnectionNeverMade",
+     .script = {},
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 5,
+     .minSeconds = 3,
+     .connects = false,
+     .peer = Peer::Unanswering,
      .limits = kTestVersionTextLimits},
-    {.name = "SocketsNotStarted", .script = {SendBytes(WithLength("5"))}, .result = 0,
-     .connects = false, .peer = Peer::SocketsStopped},
+    {.name = "SocketsNotStarted",
+     .script = {SendBytes(WithLength("5"))},
+     .result = 0,
+     .connects = false,
+     .peer = Peer::SocketsStopped},
 
     // The file: replaced only by a complete body.
     {.name = "ReadOnlyTargetIsKept",
-     .script = {SendBytes(WithLength("5"))}, .result = 0, .target = Target::ReadOnly},
+     .script = {SendBytes(WithLength("5"))},
+     .result = 0,
+     .target = Target::ReadOnly},
     {.name = "TargetFolderMissing",
-     .script = {SendBytes(WithLength("5"))}, .result = 0, .target = Target::MissingFolder},
+     .script = {SendBytes(WithLength("5"))},
+     .result = 0,
+     .target = Target::MissingFolder},
     {.name = "LengthBodyCutShortByClose",
      .script = {SendBytes(kOk + "Content-Length: 10\r\n\r\nhello"), CloseNow()},
-     .result = 0, .target = Target::Existing},
+     .result = 0,
+     .target = Target::Existing},
     {.name = "SlowLengthBodyStalls",
      .script = {SendBytes(kOk + "Content-Length: 10\r\n\r\nhello")},
-     .result = 0, .target = Target::Existing, .maxSeconds = 12, .minSeconds = 10},
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 12,
+     .minSeconds = 10},
 
     // Hostile servers: whatever they trickle, the call ends within its limits (here the
     // test copies' short ones), fails, and leaves the target as it was.
-    {.name = "TrickledStatusLine", .script = Trickle("", kResponse5, 300), .result = 0,
-     .target = Target::Existing, .maxSeconds = 5, .minSeconds = 3,
+    {.name = "TrickledStatusLine",
+     .script = Trickle("", kResponse5, 300),
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 5,
+     .minSeconds = 3,
      .limits = kTestVersionTextLimits},
     {.name = "TrickledHeaders",
      .script = Trickle(kOk, "Content-Length: 5\r\n" + Filler(200) + "\r\nhello", 300),
-     .result = 0, .target = Target::Existing, .maxSeconds = 5, .minSeconds = 3,
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 5,
+     .minSeconds = 3,
      .limits = kTestVersionTextLimits},
     {.name = "TrickledBodyWithLength",
-     .script = Trickle(kOk + "Content-Length: 100\r\n\r\n", Pattern(100), 300), .result = 0,
-     .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2, .limits = kTestProgramLimits},
+     .script = Trickle(kOk + "Content-Length: 100\r\n\r\n", Pattern(100), 300),
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 4,
+     .minSeconds = 2,
+     .limits = kTestProgramLimits},
     {.name = "TrickledChunkedBody",
-     .script = Trickle(kChunked, [] {
-         std::string chunks;
-         for (int i = 0; i < 100; ++i) chunks += "1\r\nx\r\n";
-         return chunks;
-     }(), 300, 6),
-     .result = 0, .target = Target::Existing, .maxSeconds = 4, .minSeconds = 2,
+     .script = Trickle(
+         kChunked,
+         [] {
+             std::string chunks;
+             for (int i = 0; i < 100; ++i)
+                 chunks += "1\r\nx\r\n";
+             return chunks;
+         }(),
+         300, 6),
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 4,
+     .minSeconds = 2,
      .limits = kTestProgramLimits},
     {.name = "PauseInsideCloseDelimitedBody",
      // A pause past the one-second read limit: the body is not whole, the target is kept.
      .script = {SendBytes(kOk + "\r\nabc"), PauseMs(1500), SendBytes("def"), CloseNow()},
-     .result = 0, .target = Target::Existing, .maxSeconds = 2.5, .minSeconds = 1},
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 2.5,
+     .minSeconds = 1},
     {.name = "ClaimedLengthOfTenGigabytes",
      .script = {SendBytes(kOk + "Content-Length: 10737418240\r\n\r\n" + Pattern(3000))},
-     .result = 0, .target = Target::Existing, .limits = kTestProgramLimits},
+     .result = 0,
+     .target = Target::Existing,
+     .limits = kTestProgramLimits},
     {.name = "ChunksBeyondTheBodyLimit",
      .script = {SendBytes(kChunked + "ffffffff\r\n" + Pattern(3000))},
-     .result = 0, .target = Target::Existing, .limits = kTestProgramLimits},
+     .result = 0,
+     .target = Target::Existing,
+     .limits = kTestProgramLimits},
     // The same with the built-in limits, which take their full time.
     {.name = "SlowTrickledStatusLineEndsWithinTwentySeconds",
-     .script = Trickle("", kResponse5, 5000), .result = 0, .target = Target::Existing,
-     .maxSeconds = 23, .minSeconds = 20},
+     .script = Trickle("", kResponse5, 5000),
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 23,
+     .minSeconds = 20},
     {.name = "SlowProgramBelowTheRateFloorFails",
      // 1 KiB a second, a quarter of the floor: fails once the first 30 s have passed.
      .script = Trickle(kOk + "Content-Length: 200000\r\n\r\n", Pattern(200000), 1000, 1024),
-     .result = 0, .target = Target::Existing, .maxSeconds = 34, .minSeconds = 30,
+     .result = 0,
+     .target = Target::Existing,
+     .maxSeconds = 34,
+     .minSeconds = 30,
      .limits = kProgramLimits},
     {.name = "SlowProgramAtTheRateFloorIsWhole",
      // 6 KiB a second for 36 s, half again the floor: arrives whole.
      .script = Trickle(kOk + "Content-Length: 221184\r\n\r\n", Pattern(221184), 250, 1536),
-     .result = 1, .body = Pattern(221184), .maxSeconds = 45, .minSeconds = 30,
+     .result = 1,
+     .body = Pattern(221184),
+     .maxSeconds = 45,
+     .minSeconds = 30,
      .limits = kProgramLimits},
     {.name = "ChunkedCutBeforeLastChunk",
      .script = {SendBytes(kChunked + "4\r\nWiki\r\n"), CloseNow()},
-     .result = 0, .target = Target::Existing},
+     .result = 0,
+     .target = Target::Existing},
     {.name = "ChunkedCutInsideAChunk",
-     .script = {SendBytes(kChunked + "5\r\nab"), CloseNow()}, .result = 0,
+     .script = {SendBytes(kChunked + "5\r\nab"), CloseNow()},
+     .result = 0,
      .target = Target::Existing},
     {.name = "CloseDelimitedBodyEndsWithReset",
      // A reset is no close: the body is not whole.
-     .script = {SendBytes(kOk + "\r\nabc"), PauseMs(30), ResetNow()}, .result = 0,
+     .script = {SendBytes(kOk + "\r\nabc"), PauseMs(30), ResetNow()},
+     .result = 0,
      .target = Target::Existing},
 
     // Bounded header parsing.
     {.name = "HeaderBlockOverSeveralReads",
      .script = {SendBytes(kOk + Filler(2000)), PauseMs(200),
                 SendBytes(Filler(1500) + "Content-Length: 5\r\n\r\nhello")},
-     .result = 1, .body = "hello"},
+     .result = 1,
+     .body = "hello"},
     {.name = "StatusLineLongerThanFirstRead",
      .script = {SendBytes("HTTP/1.1 200 " + std::string(1500, 'x') +
                           "\r\nContent-Length: 5\r\n\r\nhello")},
-     .result = 1, .body = "hello"},
+     .result = 1,
+     .body = "hello"},
     {.name = "HeaderBlockOverLimit",
      .script = {SendBytes(kOk + Filler(17 * 1024) + "Content-Length: 5\r\n\r\nhello")},
-     .result = 0, .target = Target::Existing},
+     .result = 0,
+     .target = Target::Existing},
     {.name = "HeaderBlockCutShort",
-     .script = {SendBytes(kOk + "Content-Length: 5\r\n"), CloseNow()}, .result = 0},
+     .script = {SendBytes(kOk + "Content-Length: 5\r\n"), CloseNow()},
+     .result = 0},
     {.name = "LengthWithSign", .script = {SendBytes(WithLength("+5"))}, .result = 0},
     {.name = "LengthWithTrailingText", .script = {SendBytes(WithLength("5x"))}, .result = 0},
     {.name = "LengthAsList", .script = {SendBytes(WithLength("5, 5"))}, .result = 0},
     {.name = "LengthEmpty", .script = {SendBytes(WithLength(" "))}, .result = 0},
     {.name = "LengthOverflows",
-     .script = {SendBytes(WithLength("18446744073709551616"))}, .result = 0},
+     .script = {SendBytes(WithLength("18446744073709551616"))},
+     .result = 0},
     {.name = "LengthsInConflict",
      .script = {SendBytes(kOk + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!")},
      .result = 0},
@@ -277,32 +384,42 @@ const std::vector<Case> kCases = {
     // Chunked framing.
     {.name = "ChunkSizeOfSixteenDigits",
      .script = {SendBytes(kChunked + "0000000000000004\r\nWiki\r\n0\r\n\r\n")},
-     .result = 1, .body = "Wiki"},
+     .result = 1,
+     .body = "Wiki"},
     {.name = "ChunkSizeOfSeventeenDigits",
-     .script = {SendBytes(kChunked + "00000000000000004\r\nWiki\r\n0\r\n\r\n")}, .result = 0},
-    {.name = "ChunkSizeNotHex", .script = {SendBytes(kChunked + "zz\r\nWiki\r\n0\r\n\r\n")},
+     .script = {SendBytes(kChunked + "00000000000000004\r\nWiki\r\n0\r\n\r\n")},
+     .result = 0},
+    {.name = "ChunkSizeNotHex",
+     .script = {SendBytes(kChunked + "zz\r\nWiki\r\n0\r\n\r\n")},
      .result = 0},
     {.name = "ChunkDataWithoutLineEnd",
-     .script = {SendBytes(kChunked + "4\r\nWikiX\r\n0\r\n\r\n")}, .result = 0},
+     .script = {SendBytes(kChunked + "4\r\nWikiX\r\n0\r\n\r\n")},
+     .result = 0},
     {.name = "ChunkExtensionsAndTrailersIgnored",
      .script = {SendBytes(kChunked + "4;name=value\r\nWiki\r\n0\r\nExpires: never\r\n")},
-     .result = 1, .body = "Wiki"},
+     .result = 1,
+     .body = "Wiki"},
     {.name = "LengthAndChunkedReadAsChunked",
      .script = {SendBytes(kOk + "Content-Length: 100\r\nTransfer-Encoding: Chunked\r\n\r\n"
                                 "4\r\nWiki\r\n3\r\nped\r\n0\r\n\r\n")},
-     .result = 1, .body = "Wikiped"},
+     .result = 1,
+     .body = "Wikiped"},
 
     // Lines ended by LF alone.
     {.name = "LengthWithBareLineFeeds",
      .script = {SendBytes("HTTP/1.1 200 OK\nContent-Length: 5\n\nhello")},
-     .result = 1, .body = "hello"},
+     .result = 1,
+     .body = "hello"},
     {.name = "ChunksWithBareLineFeeds",
      .script = {SendBytes("HTTP/1.1 200 OK\ntransfer-encoding: chunked\n\n4\nWiki\n3\nped\n0\n\n")},
-     .result = 1, .body = "Wikiped"},
+     .result = 1,
+     .body = "Wikiped"},
 };
 
 // Failure messages name the case rather than dumping its bytes.
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DownloadTest : public ::testing::TestWithParam<Case> {
   protected:
@@ -328,8 +445,8 @@ TEST_P(DownloadTest, Fetch) {
                                                                     : server.port());
 
     std::string name = c.target == Target::MissingFolder ? "missing\\target.bin" : "target.bin";
-    std::string hostTarget = dir_.host(c.target == Target::MissingFolder ? "missing/target.bin"
-                                                                         : "target.bin");
+    std::string hostTarget =
+        dir_.host(c.target == Target::MissingFolder ? "missing/target.bin" : "target.bin");
     bool existed = c.target == Target::Existing || c.target == Target::ReadOnly;
     if (existed) WriteFile(hostTarget, kOldContents);
     if (c.target == Target::ReadOnly) chmod(hostTarget.c_str(), 0444);
@@ -338,7 +455,8 @@ TEST_P(DownloadTest, Fetch) {
     auto start = std::chrono::steady_clock::now();
     int result =
         DownloadToFile(Replace(c.url, "{port}", port), dir_.program() + "\\" + name, c.limits);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ(result, c.result);
     if (c.result == 1)
@@ -379,7 +497,7 @@ const RequestCase kRequestCases[] = {
     {"BuiltInForm", "http://updates.zelvanto.example/programs/Zelvanto.exe",
      "GET /programs/Zelvanto.exe HTTP/1.1\r\nAccept: */*\r\n"
      "Host: updates.zelvanto.example\r\nConnection: close\r\n\r\n"},
-    {"DefaultPortNamed", "http://example.test:80/a", 
+    {"DefaultPortNamed", "http://example.test:80/a",
      "GET /a HTTP/1.1\r\nAccept: */*\r\nHost: example.test\r\nConnection: close\r\n\r\n"},
     {"EmptyPort", "http://example.test:/a",
      "GET /a HTTP/1.1\r\nAccept: */*\r\nHost: example.test\r\nConnection: close\r\n\r\n"},
@@ -387,7 +505,9 @@ const RequestCase kRequestCases[] = {
      "GET /a:b/c HTTP/1.1\r\nAccept: */*\r\nHost: example.test:8080\r\nConnection: close\r\n\r\n"},
 };
 
-void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const RequestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DownloadRequestTest : public ::testing::TestWithParam<RequestCase> {};
 

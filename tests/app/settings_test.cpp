@@ -284,8 +284,8 @@ class SettingsReadOnly : public SettingsTest, public ::testing::WithParamInterfa
     // Makes `host` read-only, with the host's permission bits or as the program does it.
     bool MakeReadOnly() {
         if (GetParam() == ReadOnlyBy::PermissionBits) return chmod(host.c_str(), 0444) == 0;
-        return win::SetFileAttributesA(name.c_str(), win::FILE_ATTRIBUTE_READONLY |
-                                                         win::FILE_ATTRIBUTE_ARCHIVE);
+        return win::SetFileAttributesA(name.c_str(),
+                                       win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_ARCHIVE);
     }
 };
 

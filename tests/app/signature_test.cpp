@@ -15,7 +15,8 @@ using testing_support::WriteFile;
 
 TEST(Signature, OnlyAnUntouchedTrailerForTheVersionAndKeyPasses) {
     const TestKeyPair& key = BuiltInTestKey();
-    const std::string program = "\x7f" "ELF any bytes at all: the trailer does not look at them";
+    const std::string program = "\x7f"
+                                "ELF any bytes at all: the trailer does not look at them";
     const std::string good = SignedForTests(program, 4);
     auto changed = [&](std::size_t at) {
         std::string bytes = good;
@@ -31,11 +32,14 @@ TEST(Signature, OnlyAnUntouchedTrailerForTheVersionAndKeyPasses) {
         bool passes;
     } cases[] = {
         {"untouched", good, 4, key.PublicHex(), true},
-        {"key in capitals", good, 4, [&] {
+        {"key in capitals", good, 4,
+         [&] {
              std::string hex = key.PublicHex();
-             for (char& c : hex) c = char(std::toupper(static_cast<unsigned char>(c)));
+             for (char& c : hex)
+                 c = char(std::toupper(static_cast<unsigned char>(c)));
              return hex;
-         }(), true},
+         }(),
+         true},
         {"negative version", SignedForTests(program, -7), -7, key.PublicHex(), true},
         {"empty program", SignedForTests("", 4), 4, key.PublicHex(), true},
         {"other version asked", good, 5, key.PublicHex(), false},

@@ -83,8 +83,8 @@ class UpdateCheck : public ::testing::Test {
     void Offer(const std::string& versionText, std::optional<LocalHttpServer::Reply> program = {}) {
         server.Serve(kVersionPath, {200, versionText});
         server.Serve(kProgramPath, program ? *program
-                                           : LocalHttpServer::Reply{200, SignedProgram(
-                                                                             TextToInt64(versionText))});
+                                           : LocalHttpServer::Reply{
+                                                 200, SignedProgram(TextToInt64(versionText))});
     }
     // The requests made since the last call.
     std::vector<std::string> NewRequests() {
@@ -301,9 +301,13 @@ TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
         WriteFile(dir.host("elsewhere"), "#!/bin/sh\necho planted\n");
         Offer("4");
         switch (c.plant) {
-        case Plant::StaleVersioned: WriteFile(dir.host("appdata/Zelvanto4.exe"), "#!/bin/sh\n"); break;
+        case Plant::StaleVersioned:
+            WriteFile(dir.host("appdata/Zelvanto4.exe"), "#!/bin/sh\n");
+            break;
         case Plant::LinkAtTarget:
-            ASSERT_EQ(symlink(dir.host("elsewhere").c_str(), dir.host("program/Zelvanto4.exe").c_str()), 0);
+            ASSERT_EQ(
+                symlink(dir.host("elsewhere").c_str(), dir.host("program/Zelvanto4.exe").c_str()),
+                0);
             break;
         case Plant::ReadOnlyTarget:
             WriteFile(dir.host("program/Zelvanto4.exe"), "#!/bin/sh\n");
@@ -353,7 +357,8 @@ TEST_F(UpdateCheck, TrickledVersionTextEndsWithinItsLimit) {
     WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
     auto begin = std::chrono::steady_clock::now();
     auto result = start.Check();
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_EQ(result.outcome, Outcome::NoUpdate);
     EXPECT_EQ(result.versionText, "");
     EXPECT_GE(seconds, 3);

@@ -266,10 +266,13 @@ void CheckSetAttributes(const std::string& folder, bool stored) {
         bool writable;
     };
     const Case cases[] = {
-        {0x21, 0x21, 0x21, false},       {0x20, 0x20, 0x20, true},       {0x06, 0x06, 0x20, true},
+        {0x21, 0x21, 0x21, false},
+        {0x20, 0x20, 0x20, true},
+        {0x06, 0x06, 0x20, true},
         {0x80, 0x80, 0x20, true}, // FILE_ATTRIBUTE_NORMAL: no attribute at all
-        {0x27, 0x27, 0x21, false},       {0x81A40020, 0x20, 0x20, true}, // a Unix mode 0100644 in
-                                                                         // the high 16 bits
+        {0x27, 0x27, 0x21, false},
+        {0x81A40020, 0x20, 0x20, true},  // a Unix mode 0100644 in
+                                         // the high 16 bits
         {0x81240020, 0x21, 0x21, false}, // 0100444: read-only from the Unix mode
     };
     for (const Case& c : cases) {

@@ -88,11 +88,15 @@ void ScriptServer::Serve() {
     for (const ScriptStep& step : script_) {
         if (stop_) break;
         switch (step.kind) {
-        case ScriptStep::Send: SendAll(fd, step.bytes); break;
+        case ScriptStep::Send:
+            SendAll(fd, step.bytes);
+            break;
         case ScriptStep::Pause:
             std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
             break;
-        case ScriptStep::Close: close(fd); return;
+        case ScriptStep::Close:
+            close(fd);
+            return;
         case ScriptStep::Reset: {
             linger hard{1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -110,7 +114,11 @@ void ScriptServer::Serve() {
     close(fd);
 }
 
-RefusingPort::RefusingPort() { socket_ = BindLoopback(port_); }
-RefusingPort::~RefusingPort() { close(socket_); }
+RefusingPort::RefusingPort() {
+    socket_ = BindLoopback(port_);
+}
+RefusingPort::~RefusingPort() {
+    close(socket_);
+}
 
 } // namespace testing_support

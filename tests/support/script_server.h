@@ -23,10 +23,18 @@ struct ScriptStep {
     int ms = 0;
 };
 
-inline ScriptStep SendBytes(std::string bytes) { return {ScriptStep::Send, std::move(bytes), 0}; }
-inline ScriptStep PauseMs(int ms) { return {ScriptStep::Pause, {}, ms}; }
-inline ScriptStep CloseNow() { return {ScriptStep::Close, {}, 0}; }
-inline ScriptStep ResetNow() { return {ScriptStep::Reset, {}, 0}; }
+inline ScriptStep SendBytes(std::string bytes) {
+    return {ScriptStep::Send, std::move(bytes), 0};
+}
+inline ScriptStep PauseMs(int ms) {
+    return {ScriptStep::Pause, {}, ms};
+}
+inline ScriptStep CloseNow() {
+    return {ScriptStep::Close, {}, 0};
+}
+inline ScriptStep ResetNow() {
+    return {ScriptStep::Reset, {}, 0};
+}
 
 class ScriptServer {
   public:

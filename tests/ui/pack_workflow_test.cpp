@@ -246,7 +246,8 @@ TEST_F(PackWorkflow, FilesThatCannotBeReadAreNamedInsteadOfTheBeep) {
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].caption, "Zelvanto");
     // The path reads as the fields show it ("/"), not in the program's own form.
-    EXPECT_EQ(Messages()[0].text, "Error, 1 Datei wurde nicht ins Archiv aufgenommen:\n" + Host("fehlt.txt"));
+    EXPECT_EQ(Messages()[0].text,
+              "Error, 1 Datei wurde nicht ins Archiv aufgenommen:\n" + Host("fehlt.txt"));
     auto names = NamesOf(Host("out.zip"));
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names[0], "a.txt");
