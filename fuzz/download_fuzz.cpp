@@ -20,6 +20,7 @@
 #include "app/download.h"
 #include "platform/net.h"
 #include "tests/app/built_in_for_tests.h"
+#include "tests/support/loopback.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -135,16 +136,9 @@ extern "C" int __wrap_nanosleep(const timespec* request, timespec* remaining) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     net::Startup(); // as start-up does before the update check
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener, 4) != 0 ||
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        Finding("no server on 127.0.0.1");
-    port = ntohs(address.sin_port);
+    std::uint16_t listening = 0;
+    int listener = testing_support::ListenOnLoopback(4, listening);
+    port = listening;
     std::thread(Serve, listener).detach();
     return 0;
 }

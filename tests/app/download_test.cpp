@@ -3,6 +3,7 @@
 #include "app/download.h"
 #include "built_in_for_tests.h"
 #include "platform/net.h"
+#include "support/loopback.h"
 #include "support/script_server.h"
 #include "support/test_support.h"
 
@@ -30,19 +31,14 @@ enum class Peer { Script, Refusing, Unanswering, SocketsStopped };
 class FullQueuePort {
   public:
     FullQueuePort() {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listener_ = testing_support::ListenOnLoopback(0, port_);
+        // One connection fills a queue of length 0; it is never accepted.
         sockaddr_in at{};
         at.sin_family = AF_INET;
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof at;
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&at), size) != 0 ||
-            listen(listener_, 0) != 0 ||
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-            std::abort();
-        port_ = ntohs(at.sin_port);
-        // One connection fills a queue of length 0; it is never accepted.
+        at.sin_port = htons(port_);
         filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(filler_, reinterpret_cast<sockaddr*>(&at), size) != 0) std::abort();
+        if (connect(filler_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) std::abort();
     }
     ~FullQueuePort() {
         close(filler_);

@@ -1,5 +1,7 @@
 #include "local_http_server.h"
 
+#include "support/loopback.h"
+
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <netinet/in.h>
@@ -10,16 +12,7 @@
 namespace testing_support {
 
 LocalHttpServer::LocalHttpServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        listen(listener_, 16) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        std::abort();
-    port_ = ntohs(address.sin_port);
+    listener_ = ListenOnLoopback(16, port_);
     thread_ = std::thread([this] { Run(); });
 }
 

@@ -37,7 +37,7 @@ class LocalHttpServer {
     void Answer(int connection);
 
     int listener_ = -1;
-    int port_ = 0;
+    std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::map<std::string, Reply> replies_;

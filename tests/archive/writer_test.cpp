@@ -22,9 +22,7 @@
 #include <poll.h>
 #include <random>
 #include <set>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -924,15 +922,9 @@ TEST_F(Writer, APackKilledPartWayLeavesTheOldArchiveWhole) {
 // no file either. Each is refused at once, and the archive goes on.
 TEST_F(Writer, OnlyRegularFilesArePacked) {
     const std::string good = Make("gut.txt", TextBytes(2000));
-    ASSERT_EQ(mkfifo(dir.host("fifo").c_str(), 0644), 0);
-    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string sockPath = dir.host("sock");
-    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
-    std::copy(sockPath.begin(), sockPath.end(), address.sun_path);
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const std::string special[] = {Program(dir.host("fifo")), Program(sockPath), "\\dev\\null",
+    ts::SpecialFiles files(dir);
+    ASSERT_TRUE(files.ok);
+    const std::string special[] = {Program(files.fifo), Program(files.socket), "\\dev\\null",
                                    "\\dev\\zero"};
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
@@ -951,7 +943,6 @@ TEST_F(Writer, OnlyRegularFilesArePacked) {
         ASSERT_EQ(a.entries.size(), 1u);
         EXPECT_EQ(a.entries[0].name, "gut.txt");
     }
-    close(sock);
 }
 
 // minizip cannot find the end record of an archive that holds nothing else; the writer

@@ -6,9 +6,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -58,14 +56,8 @@ TEST(Handles, PositionsMoveFromEachOriginAndTheEndCanBeCut) {
 // files and are refused at once.
 TEST(Handles, OnlyRegularFilesOpen) {
     ts::TempDir dir;
-    ASSERT_EQ(mkfifo(dir.host("fifo").c_str(), 0644), 0);
-    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string sockPath = dir.host("sock");
-    ASSERT_LT(sockPath.size(), sizeof address.sun_path);
-    sockPath.copy(address.sun_path, sockPath.size());
-    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ts::SpecialFiles files(dir);
+    ASSERT_TRUE(files.ok);
     ts::BlockingGuard bounded(60); // an open that blocks ends this test program
     for (const std::string& path :
          {Program(dir, "fifo"), Program(dir, "sock"), std::string("\\dev\\null")}) {
@@ -76,7 +68,6 @@ TEST(Handles, OnlyRegularFilesOpen) {
                       win::INVALID_HANDLE_VALUE);
         EXPECT_EQ(host::OpenFileRead(path), 0);
     }
-    close(sock);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/script_server.h"
 
+#include "support/loopback.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -11,21 +13,6 @@
 
 namespace testing_support {
 namespace {
-
-// Binds a TCP socket to 127.0.0.1 on an ephemeral port; aborts when it cannot.
-int BindLoopback(std::uint16_t& port) {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) std::abort();
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof at;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
-        std::abort();
-    port = ntohs(at.sin_port);
-    return fd;
-}
 
 // Waits up to `ms` for `fd` to become readable, waking every 50 ms to see `stop`.
 bool WaitReadable(int fd, int ms, const std::atomic<bool>& stop) {
@@ -49,8 +36,7 @@ void SendAll(int fd, const std::string& bytes) {
 } // namespace
 
 ScriptServer::ScriptServer(std::vector<ScriptStep> script) : script_(std::move(script)) {
-    listener_ = BindLoopback(port_);
-    if (listen(listener_, 4) != 0) std::abort();
+    listener_ = ListenOnLoopback(4, port_);
     thread_ = std::thread([this] { Serve(); });
 }
 

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace testing_support {
 
@@ -52,6 +56,22 @@ bool Exists(const std::string& hostPath) {
 int Run(const std::string& command) {
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+SpecialFiles::SpecialFiles(const TempDir& folder)
+    : fifo(folder.host("fifo")), socket(folder.host("sock")) {
+    if (mkfifo(fifo.c_str(), 0644) != 0) return;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket.size() >= sizeof address.sun_path) return;
+    socket.copy(address.sun_path, socket.size());
+    socketHandle_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ok = socketHandle_ >= 0 &&
+         bind(socketHandle_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+}
+
+SpecialFiles::~SpecialFiles() {
+    if (socketHandle_ >= 0) close(socketHandle_);
 }
 
 } // namespace testing_support

@@ -22,6 +22,22 @@ class TempDir {
     std::string host_;
 };
 
+// A FIFO and a bound Unix socket in `folder`: files that are no regular files, which an
+// open for reading would block on or cannot read. Host paths; the socket is closed when
+// the object goes. `ok` is false when either could not be made.
+struct SpecialFiles {
+    explicit SpecialFiles(const TempDir& folder);
+    ~SpecialFiles();
+    SpecialFiles(const SpecialFiles&) = delete;
+    SpecialFiles& operator=(const SpecialFiles&) = delete;
+    std::string fifo;
+    std::string socket;
+    bool ok = false;
+
+  private:
+    int socketHandle_ = -1;
+};
+
 std::string ReadFile(const std::string& hostPath);
 void WriteFile(const std::string& hostPath, const std::string& bytes);
 bool Exists(const std::string& hostPath);
