@@ -94,6 +94,9 @@ uLong ZCALLBACK Read(voidpf, voidpf stream, void* out, uLong size) {
             continue;
         }
         std::uint64_t real = in->position - in->lead; // position in the file itself
+        // Past the end nothing is read: minizip may ask there byte by byte, for a record
+        // that claims more than the file holds, and each ask would cost a system call.
+        if (real >= in->size - in->lead) break;
         Slot* slot = in->SlotAt(real);
         if (!slot) break;
         auto n = uLong(std::min<std::uint64_t>(slot->start + slot->length - real, size - done));
