@@ -57,25 +57,13 @@ std::string Content(std::size_t size, int kind, std::mt19937& random) {
         while (out.size() < size)
             out += char(random());
     } else {
-        // Words of a made-up language, umlauts and the euro sign included, with numbers.
+        // Words of a made-up language, umlauts and the euro sign included, with numbers
+        // ("\303\237e" is the UTF-8 of ß, then "e", which a hex escape would take in).
         static const std::vector<std::string> kWords = [] {
-            static const char* kSyllables[] = {"ber",
-                                               "icht",
-                                               "um",
-                                               "satz",
-                                               "qu",
-                                               "ar",
-                                               "tal",
-                                               "gr\xC3\xB6",
-                                               "\xC3\x9F"
-                                               "e",
-                                               "stra",
-                                               "lie",
-                                               "fe",
-                                               "rung",
-                                               "\xE2\x82\xAC",
-                                               "\xC3\xA4n",
-                                               "der"};
+            static const char* kSyllables[] = {
+                "ber",  "icht",         "um",        "satz", "qu",  "ar",
+                "tal",  "gr\xC3\xB6",   "\303\237e", "stra", "lie", "fe",
+                "rung", "\xE2\x82\xAC", "\xC3\xA4n", "der"};
             std::mt19937 words(7);
             std::vector<std::string> list(1000);
             for (std::string& w : list)

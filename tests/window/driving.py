@@ -57,17 +57,26 @@ def origin(window):
     return geometry(window)[:2]
 
 
-def page_origin(main_window, artifacts):
+def page_origin(main_window, artifacts, seconds=60):
     """Where the tab pages start inside the client area, found from SourceField's cream
-    background at page position (18, 38): the header height depends on the font."""
+    background at page position (18, 38): the header height depends on the font. A window
+    that is mapped may not be painted yet (a slow build, a busy machine), so the search
+    goes on until the field shows."""
     path = os.path.join(artifacts, "page-origin.png")
-    screenshot(path, main_window)
-    text = run("convert", path, "-crop", "500x200+230+0", "+repage", "txt:-")
-    for line in text.splitlines():
-        m = re.match(r"(\d+),(\d+): \((\d+),(\d+),(\d+)", line)
-        if m and tuple(int(v) // 257 if int(v) > 255 else int(v) for v in m.groups()[2:]) == CREAM:
-            return 230 + int(m.group(1)) - 18 - 2, int(m.group(2)) - 38 - 2
-    fail("SourceField's cream background was not found")
+
+    def find():
+        screenshot(path, main_window)
+        text = run("convert", path, "-crop", "500x200+230+0", "+repage", "txt:-")
+        for line in text.splitlines():
+            m = re.match(r"(\d+),(\d+): \((\d+),(\d+),(\d+)", line)
+            if m and tuple(int(v) // 257 if int(v) > 255 else int(v)
+                           for v in m.groups()[2:]) == CREAM:
+                return 230 + int(m.group(1)) - 18 - 2, int(m.group(2)) - 38 - 2
+        return None
+    found = poll(find, seconds, step=0.2)
+    if not found:
+        fail("SourceField's cream background was not found")
+    return found
 
 
 class Page:
