@@ -1,4 +1,5 @@
 // The cross-built dependencies, linked statically, doing their work under Windows.
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <png.h>
@@ -31,6 +32,23 @@ TEST(Dependencies, ZlibCompressesAndRestores) {
     ASSERT_EQ(compress2(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(data.data()),
                         data.size(), 9),
               Z_OK);
+    std::string restored(data.size(), '\0');
+    uLongf restoredSize = restored.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(restored.data()), &restoredSize, packed.data(),
+                         packedSize),
+              Z_OK);
+    EXPECT_EQ(restored, data);
+}
+
+TEST(Dependencies, LibdeflateDeflatesWhatZlibInflates) {
+    const std::string data = Pattern(100000);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(9);
+    ASSERT_NE(compressor, nullptr);
+    std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor, data.size()));
+    const std::size_t packedSize = libdeflate_zlib_compress(compressor, data.data(), data.size(),
+                                                            packed.data(), packed.size());
+    libdeflate_free_compressor(compressor);
+    ASSERT_GT(packedSize, 0u);
     std::string restored(data.size(), '\0');
     uLongf restoredSize = restored.size();
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(restored.data()), &restoredSize, packed.data(),
