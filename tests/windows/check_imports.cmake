@@ -1,0 +1,26 @@
+# cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P check_imports.cmake
+# Fails unless PROGRAM is a PE32 i386 executable whose imports are all DLLs that every
+# Windows has: a statically linked program needs nothing copied beside it.
+cmake_minimum_required(VERSION 3.25)
+set(windows_dlls advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll
+    msvcrt.dll ole32.dll shell32.dll shlwapi.dll user32.dll ws2_32.dll wsock32.dll)
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${PROGRAM}")
+endif()
+if(NOT dump MATCHES "file format pei-i386")
+    message(FATAL_ERROR "${PROGRAM} is not a PE32 i386 executable")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+if(NOT imports)
+    message(FATAL_ERROR "${PROGRAM} imports no DLL at all, which cannot be right")
+endif()
+foreach(line IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+    string(STRIP "${dll}" dll)
+    string(TOLOWER "${dll}" dll)
+    message(STATUS "imports ${dll}")
+    if(NOT dll IN_LIST windows_dlls)
+        message(FATAL_ERROR "${PROGRAM} needs ${dll}, which Windows does not bring")
+    endif()
+endforeach()
