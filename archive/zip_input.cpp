@@ -2,6 +2,7 @@
 #include "archive/zip_input.h"
 
 #include "archive/archive.h"
+#include "archive/zip_position.h"
 
 #include "platform/random_access.h"
 
@@ -117,22 +118,7 @@ ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
 
 long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* in = static_cast<ArchiveInput*>(stream);
-    std::uint64_t base = 0;
-    switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET:
-        base = 0;
-        break;
-    case ZLIB_FILEFUNC_SEEK_CUR:
-        base = in->position;
-        break;
-    case ZLIB_FILEFUNC_SEEK_END:
-        base = in->size;
-        break;
-    default:
-        return -1;
-    }
-    in->position = base + offset; // wraps as the signed offsets minizip means
-    return 0;
+    return SeekZipPosition(in->position, in->size, offset, origin) ? 0 : -1;
 }
 
 int ZCALLBACK Close(voidpf, voidpf stream) {

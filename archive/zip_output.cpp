@@ -1,6 +1,8 @@
 // minizip's file functions over a host handle, with one write buffer per archive.
 #include "archive/zip_output.h"
 
+#include "archive/zip_position.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -67,22 +69,7 @@ ZPOS64_T ZCALLBACK Tell(voidpf, voidpf stream) {
 
 long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto& out = Out(stream);
-    std::uint64_t base = 0;
-    switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET:
-        base = 0;
-        break;
-    case ZLIB_FILEFUNC_SEEK_CUR:
-        base = out.position;
-        break;
-    case ZLIB_FILEFUNC_SEEK_END:
-        base = out.size;
-        break;
-    default:
-        return -1;
-    }
-    out.position = base + offset; // wraps as the signed offsets minizip means
-    return 0;
+    return SeekZipPosition(out.position, out.size, offset, origin) ? 0 : -1;
 }
 
 // The handle stays open: the writer decides what becomes of the file.
