@@ -3,6 +3,7 @@
 #include "platform/text.h"
 #include "platform/win.h"
 
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -20,36 +21,6 @@ std::uint32_t Little(std::string_view s, std::size_t at, std::size_t width) {
     for (std::size_t i = width; i-- > 0;)
         v = (v << 8) | static_cast<unsigned char>(s[at + i]);
     return v;
-}
-
-// Whether `s` is well-formed UTF-8: no stray continuation byte, no overlong form, no
-// surrogate, nothing above U+10FFFF.
-bool IsUtf8(std::string_view s) {
-    static const std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    for (std::size_t i = 0; i < s.size();) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t extra;
-        if (b < 0x80)
-            extra = 0;
-        else if (b >= 0xC2 && b < 0xE0)
-            extra = 1;
-        else if (b >= 0xE0 && b < 0xF0)
-            extra = 2;
-        else if (b >= 0xF0 && b < 0xF5)
-            extra = 3;
-        else
-            return false;
-        if (i + extra >= s.size() && extra > 0) return false;
-        std::uint32_t c = extra == 0 ? b : b & (0x3Fu >> extra);
-        for (std::size_t k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(s[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            c = (c << 6) | (next & 0x3Fu);
-        }
-        if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -73,6 +44,27 @@ std::optional<std::string_view> UnicodePathName(std::string_view extra,
     return std::nullopt;
 }
 
+std::string UnicodePathField(const std::string& localName, const std::string& storedName) {
+    if (std::all_of(localName.begin(), localName.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::string();
+    std::string utf8 = text::Cp1252ToUtf8(localName);
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    auto crc = static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0),
+                                                reinterpret_cast<const Bytef*>(storedName.data()),
+                                                static_cast<uInt>(storedName.size())));
+    std::string field;
+    auto put = [&field](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            field += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(kUnicodePathId, 2);
+    put(static_cast<std::uint32_t>(1 + 4 + utf8.size()), 2);
+    put(kUnicodePathVersion, 1);
+    put(crc, 4);
+    return field + utf8;
+}
+
 bool DecodeEntryName(const StoredName& name, std::string& out) {
     bool whole = true;
     std::size_t n = name.bytes.size();
@@ -92,7 +84,7 @@ bool DecodeEntryName(const StoredName& name, std::string& out) {
     if (whole) utf8 = UnicodePathName(name.extra, bytes);
     if (!utf8 && (name.utf8Flag || ((name.versionMadeBy >> 8 == kHostUnix ||
                                      name.versionMadeBy >> 8 == kHostMacOs) &&
-                                    IsUtf8(bytes))))
+                                    text::IsUtf8(bytes))))
         utf8 = bytes;
 
     if (utf8) {

@@ -1,6 +1,6 @@
 #pragma once
 // Entry names from archive form to local form (cp1252, "\" between folders), shared by
-// the reader and extraction.
+// the reader and extraction, and the Unicode Path field the writer adds to a name.
 //
 // The stored bytes of a name are read, in this order, as:
 //  1. the UTF-8 name of an Info-ZIP Unicode Path extra field (0x7075, version 1) whose
@@ -34,6 +34,11 @@ struct StoredName {
 // extra field is malformed before it.
 std::optional<std::string_view> UnicodePathName(std::string_view extra,
                                                 std::string_view storedName);
+
+// The Info-ZIP Unicode Path extra field for an entry whose name (`localName`, cp1252) is
+// not plain ASCII: id 0x7075, its size, version 1, the CRC-32 of the name as stored
+// (`storedName`), then the name in UTF-8 with "/" separators. Empty for a plain ASCII name.
+std::string UnicodePathField(const std::string& localName, const std::string& storedName);
 
 // Archive form -> local form as above. Returns true when `out` is the entry's whole
 // name: false when the name is 500 bytes or longer (cut to 499), holds a NUL byte (cut

@@ -24,6 +24,7 @@
 // read, and the only form of a character cp850 lacks, such as the euro sign).
 #include "archive/archive.h"
 #include "archive/encrypted_entry.h"
+#include "archive/entry_names.h"
 #include "archive/zip_crypto.h"
 #include "archive/zip_input.h"
 #include "archive/zip_output.h"
@@ -127,31 +128,6 @@ void StartAccount(ArchiveWriter& w) {
     else
         account.entries = 0xFFFF; // unknown: add nothing rather than risk the count
     if (old) unzClose(old);
-}
-
-// The Info-ZIP Unicode Path extra field for an entry whose name (`localName`, cp1252) is
-// not plain ASCII: id 0x7075, its size, version 1, the CRC-32 of the name as stored, then
-// the name in UTF-8 with "/" separators. Empty for a plain ASCII name.
-std::string UnicodePathField(const std::string& localName, const std::string& storedName) {
-    if (std::all_of(localName.begin(), localName.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::string();
-    std::string utf8 = text::Cp1252ToUtf8(localName);
-    std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    auto crc = static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0),
-                                                reinterpret_cast<const Bytef*>(storedName.data()),
-                                                static_cast<uInt>(storedName.size())));
-    std::size_t dataSize = 1 + 4 + utf8.size();
-    std::string field;
-    auto put = [&field](std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            field += static_cast<char>((value >> (8 * i)) & 0xFF);
-    };
-    put(0x7075, 2);
-    put(static_cast<std::uint32_t>(dataSize), 2);
-    put(1, 1);
-    put(crc, 4);
-    return field + utf8;
 }
 
 // The local last-write time of a file, for minizip's entry information.

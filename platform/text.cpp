@@ -105,6 +105,13 @@ bool Utf8ToCp1252(std::string_view utf8, std::string& out) {
     return Decode(utf8, out, false);
 }
 
+bool IsUtf8(std::string_view utf8) {
+    char32_t c;
+    for (size_t pos = 0; pos < utf8.size();)
+        if (!NextCodePoint(utf8, pos, c)) return false;
+    return true;
+}
+
 std::string Utf8ToCp1252Lossy(std::string_view utf8) {
     std::string out;
     Decode(utf8, out, true);

@@ -18,6 +18,11 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 // UTF-8 or holds a character that cp1252 has no byte for.
 bool Utf8ToCp1252(std::string_view utf8, std::string& out);
 
+// Whether `utf8` is well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF. Whether cp1252 has the characters does not
+// matter here.
+bool IsUtf8(std::string_view utf8);
+
 // UTF-8 -> cp1252 for texts shown or typed in the toolkit, where failing is not an
 // option: characters without a cp1252 byte become "?".
 std::string Utf8ToCp1252Lossy(std::string_view utf8);
