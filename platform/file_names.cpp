@@ -44,12 +44,8 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
     std::string from = text::ToHostPath(existingName), to = text::ToHostPath(newName);
     struct stat st {};
     if (failIfExists && lstat(to.c_str(), &st) == 0) return 0;
-    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int in = host::OpenRegularFile(from, O_RDONLY);
     if (in < 0) return 0;
-    if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(in);
-        return 0;
-    }
     host::PendingFile pending;
     if (!host::CreatePendingFile(newName, pending)) {
         close(in);

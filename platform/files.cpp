@@ -189,16 +189,8 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/, DWOR
         }
     }
 
-    // Opening a FIFO waits for its other end; without waiting it opens (or fails), and is
-    // then refused with everything else that is not a regular file. On a regular file
-    // O_NONBLOCK has no effect, so it stays.
-    int fd = open(path.c_str(), flags | O_NONBLOCK, 0666);
+    int fd = host::OpenRegularFile(path, flags, 0666);
     if (fd < 0) return INVALID_HANDLE_VALUE;
-    struct stat opened {};
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        close(fd);
-        return INVALID_HANDLE_VALUE;
-    }
     if (exists && disposition == CREATE_ALWAYS) fremovexattr(fd, kDosAttrib);
     return new FileHandle{fd};
 }
@@ -374,6 +366,17 @@ BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
 
 namespace host {
 
+int OpenRegularFile(const std::string& hostPath, int flags, unsigned mode) {
+    int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode_t(mode));
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int DescriptorOf(win::HANDLE handle) {
     return win::Fd(handle);
 }
@@ -394,15 +397,8 @@ struct ReadHandle {
 
 FileId OpenFileRead(const std::string& path) {
     if (path.empty()) return 0;
-    // Only a regular file is read; opening never waits for the other end of a FIFO (and
-    // O_NONBLOCK has no effect on a regular file).
-    int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = OpenRegularFile(text::ToHostPath(path), O_RDONLY);
     if (fd < 0) return 0;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return 0;
-    }
     return reinterpret_cast<FileId>(new ReadHandle{fd, false});
 }
 

@@ -1,5 +1,6 @@
 // Reading the first line of a text file. Only a regular file is read: a FIFO, a device
 // or a folder of that name gives the empty text at once, without waiting on it.
+#include "platform/descriptors.h"
 #include "platform/host.h"
 #include "platform/text.h"
 
@@ -11,14 +12,8 @@ namespace host {
 
 std::string ReadFirstLine(const std::string& path) {
     std::string line;
-    // O_NONBLOCK keeps the open itself from waiting for a writer of a FIFO.
-    int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = OpenRegularFile(text::ToHostPath(path), O_RDONLY);
     if (fd < 0) return line;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return line;
-    }
     char buffer[1024];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);

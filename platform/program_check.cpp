@@ -1,6 +1,7 @@
 // Whether a file is a program this machine can run: an ELF executable of the running
 // program's own kind (word size, byte order, processor), whose headers and loadable
 // segments all lie inside the file, so that a download cut short is recognised too.
+#include "platform/descriptors.h"
 #include "platform/host.h"
 #include "platform/text.h"
 
@@ -85,7 +86,7 @@ bool CheckOpen(int fd) {
 } // namespace
 
 bool IsProgramForThisMachine(const std::string& file) {
-    int fd = open(text::ToHostPath(file).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(text::ToHostPath(file), O_RDONLY);
     if (fd < 0) return false;
     bool ok = CheckOpen(fd);
     close(fd);

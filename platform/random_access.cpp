@@ -1,6 +1,8 @@
 // Read-only files read at any offset (pread), for the archive reader's own buffering.
 #include "platform/random_access.h"
 
+#include "platform/descriptors.h"
+
 #include "platform/text.h"
 
 #include <cerrno>
@@ -12,13 +14,8 @@ namespace host {
 
 RandomFile OpenRandomFile(const std::string& path) {
     if (path.empty()) return 0;
-    int fd = open(text::ToHostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(text::ToHostPath(path), O_RDONLY);
     if (fd < 0) return 0;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return 0;
-    }
     return RandomFile(fd) + 1; // descriptor 0 stays distinguishable from none
 }
 

@@ -1,6 +1,7 @@
 // Positioned handles: moving the file position, cutting the file there, flushing it to
 // the device; and what opens as a file at all.
 #include "platform/host.h"
+#include "platform/random_access.h"
 #include "platform/win.h"
 #include "support/file_limit.h"
 #include "support/test_support.h"
@@ -53,7 +54,7 @@ TEST(Handles, PositionsMoveFromEachOriginAndTheEndCanBeCut) {
 }
 
 // A FIFO would block open() until its other end comes; it, a device and a socket are no
-// files and are refused at once.
+// files and are refused at once by every way the host layer opens a file.
 TEST(Handles, OnlyRegularFilesOpen) {
     ts::TempDir dir;
     ts::SpecialFiles files(dir);
@@ -67,6 +68,10 @@ TEST(Handles, OnlyRegularFilesOpen) {
                                        win::FILE_ATTRIBUTE_NORMAL),
                       win::INVALID_HANDLE_VALUE);
         EXPECT_EQ(host::OpenFileRead(path), 0);
+        EXPECT_EQ(host::OpenRandomFile(path), 0);
+        EXPECT_EQ(host::ReadFirstLine(path), "");
+        EXPECT_FALSE(host::IsProgramForThisMachine(path));
+        EXPECT_FALSE(win::CopyFileA(path.c_str(), Program(dir, "copy").c_str(), 0));
     }
 }
 
