@@ -46,6 +46,11 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
     if (failIfExists && lstat(to.c_str(), &st) == 0) return 0;
     int in = host::OpenRegularFile(from, O_RDONLY);
     if (in < 0) return 0;
+    struct stat source {};
+    if (fstat(in, &source) != 0) {
+        close(in);
+        return 0;
+    }
     host::PendingFile pending;
     if (!host::CreatePendingFile(newName, pending)) {
         close(in);
@@ -74,7 +79,7 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
         if (!ok) break;
     }
     close(in);
-    if (ok) ok = fchmod(out, st.st_mode & 0777) == 0;
+    if (ok) ok = fchmod(out, source.st_mode & 0777) == 0;
     if (!ok) {
         host::DiscardPendingFile(pending);
         return 0;

@@ -199,6 +199,7 @@ TEST(CopyFile, ReplacesTheTargetNeverWritesThroughIt) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         WriteFile(dir.host("source"), "new program");
+        chmod(dir.host("source").c_str(), 0640);
         WriteFile(dir.host("elsewhere"), "someone else's");
         const std::string target = dir.host("target");
         if (c.at == At::File || c.at == At::ReadOnly) WriteFile(target, "old");
@@ -218,6 +219,7 @@ TEST(CopyFile, ReplacesTheTargetNeverWritesThroughIt) {
         ASSERT_EQ(lstat(target.c_str(), &st), 0);
         if (c.copied) {
             EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0640u); // the source's permissions
             EXPECT_EQ(ReadFile(target), "new program");
         } else if (c.at == At::Link) {
             EXPECT_TRUE(S_ISLNK(st.st_mode));
