@@ -9,9 +9,9 @@
 // cannot hold the caller for longer than the limits say.
 #include "app/download.h"
 
-#include "platform/folders.h"
-#include "platform/host.h"
+#include "platform/clock.h"
 #include "platform/net.h"
+#include "platform/pending_file.h"
 #include "platform/win.h"
 
 #include <algorithm>
@@ -142,7 +142,7 @@ class Pace {
 // since the wait began or the call's own limits pass. Returns what net::Waiting last said:
 // a byte count, 0 for none within the limits, or net::kEnded / net::kBroken, which end
 // the wait at once.
-long WaitForData(net::Connection connection, int limitMs, Pace& pace) {
+long WaitForData(const net::Connection& connection, int limitMs, Pace& pace) {
     std::int64_t start = host::ClockMilliseconds();
     for (;;) {
         long waiting = net::Waiting(connection);
@@ -154,7 +154,8 @@ long WaitForData(net::Connection connection, int limitMs, Pace& pace) {
     }
 }
 
-bool SendAll(net::Connection connection, const std::string& request, int limitMs, Pace& pace) {
+bool SendAll(const net::Connection& connection, const std::string& request, int limitMs,
+             Pace& pace) {
     std::int64_t start = host::ClockMilliseconds();
     std::size_t done = 0;
     while (done < request.size()) {
@@ -176,7 +177,7 @@ enum class Got { Data, Nothing, Ended, Broken };
 // and each line, and memory does not grow with the body.
 class Response {
   public:
-    Response(net::Connection connection, const DownloadLimits& limits, Pace& pace)
+    Response(const net::Connection& connection, const DownloadLimits& limits, Pace& pace)
         : connection_(connection), limits_(limits), pace_(pace) {}
 
     const DownloadLimits& Limits() const { return limits_; }
@@ -236,7 +237,7 @@ class Response {
     void Drained() { pos_ = end_ = 0; }
 
   private:
-    net::Connection connection_;
+    const net::Connection& connection_;
     const DownloadLimits& limits_;
     Pace& pace_;
     char buffer_[kHeaderLimit];
@@ -281,7 +282,6 @@ class BodyFile {
     explicit BodyFile(const std::string& target) {
         opened_ = host::CreatePendingFile(target, pending_);
     }
-    ~BodyFile() { host::DiscardPendingFile(pending_); }
     BodyFile(const BodyFile&) = delete;
     BodyFile& operator=(const BodyFile&) = delete;
 
@@ -289,7 +289,8 @@ class BodyFile {
 
     bool Write(const char* data, std::size_t size) {
         win::DWORD written = 0;
-        return win::WriteFile(pending_.handle, data, win::DWORD(size), &written) && written == size;
+        return win::WriteFile(pending_.handle.get(), data, win::DWORD(size), &written) &&
+               written == size;
     }
 
     // Closes the file and moves it over the target.
@@ -351,7 +352,7 @@ bool CopyUntilEnd(Response& response, BodyFile& file) {
     }
 }
 
-int Exchange(net::Connection connection, const std::string& request, const std::string& path,
+int Exchange(const net::Connection& connection, const std::string& request, const std::string& path,
              const DownloadLimits& limits, Pace& pace) {
     if (!SendAll(connection, request, limits.sendMs, pace)) return 0;
     Response response(connection, limits, pace);
@@ -419,8 +420,6 @@ int DownloadToFile(const std::string& url, const std::string& path, const Downlo
     if (!net::ResolveIPv4(parts.host, address)) return 0;
     Pace pace(limits);
     net::Connection connection = net::Connect(address, parts.port, limits.totalMs);
-    if (connection == net::kNoConnection) return 0;
-    int result = Exchange(connection, RequestText(parts), path, limits, pace);
-    net::Close(connection);
-    return result;
+    if (!connection) return 0;
+    return Exchange(connection, RequestText(parts), path, limits, pace);
 }

@@ -140,12 +140,9 @@ bool OpenSettings(const std::string& name) {
     std::string bytes;
     // A file that cannot be read whole is not taken: writing back a partial picture of it
     // would drop the lines that were not read.
-    if (!host::ReadHeldFile(file, bytes)) {
-        host::CloseHeldFile(file);
-        return false;
-    }
+    if (!host::ReadHeldFile(file, bytes)) return false;
     ParseSettings(bytes, s.entries, s.utf8);
-    s.file = file;
+    s.file = std::move(file);
     s.changed = false;
     return true;
 }
@@ -183,7 +180,6 @@ void CloseSettings() {
         // The result is deliberately not looked at: a file held for reading only keeps its
         // old contents, and nothing is reported.
         if (s.changed) host::RewriteHeldFile(s.file, FormatSettings(s.entries, s.utf8));
-        host::CloseHeldFile(s.file);
     }
-    s = SettingsFile{};
+    s = SettingsFile{}; // releases the file
 }

@@ -17,9 +17,9 @@ struct SettingsEntry {
 };
 
 struct SettingsFile {
-    host::HeldFile file = 0; // 0 for none
-    bool changed = false;    // set by WriteSettingNumber; only then does closing write back
-    bool utf8 = false;       // the file began with the UTF-8 byte order mark
+    host::HeldFile file;  // none while no file is open
+    bool changed = false; // set by WriteSettingNumber; only then does closing write back
+    bool utf8 = false;    // the file began with the UTF-8 byte order mark
     std::vector<SettingsEntry> entries; // the file's lines in file order
 };
 SettingsFile& Settings();

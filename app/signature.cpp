@@ -1,7 +1,7 @@
 // Checking the signature trailer of a program file with libsodium.
 #include "app/signature.h"
 
-#include "platform/host.h"
+#include "platform/files.h"
 
 #include <sodium.h>
 
@@ -24,19 +24,18 @@ std::uint64_t LittleEndian(const unsigned char* p, int bytes) {
 
 // The whole file, or false when it cannot be read or is longer than the limit.
 bool ReadWhole(const std::string& file, std::vector<unsigned char>& bytes) {
-    host::FileId in = host::OpenFileRead(file);
+    host::ReadStream in(file);
     if (!in) return false;
     bool ok = true;
     for (;;) {
         std::size_t at = bytes.size();
         bytes.resize(at + 65536);
-        std::uint32_t n = host::ReadData(in, bytes.data() + at, 65536);
+        std::uint32_t n = in.Read(bytes.data() + at, 65536);
         bytes.resize(at + n);
         if (bytes.size() > kMaxSignedFileSize) ok = false;
         if (n == 0 || !ok) break;
     }
-    ok = ok && host::AtEnd(in);
-    host::CloseFile(in);
+    ok = ok && in.AtEnd();
     return ok;
 }
 

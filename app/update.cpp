@@ -18,7 +18,8 @@
 #include "app/program.h"
 #include "app/settings.h"
 #include "app/signature.h"
-#include "platform/host.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/win.h"
 
 #include <cstdlib>

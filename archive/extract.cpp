@@ -19,7 +19,8 @@
 #include "archive/zip_input.h"
 
 #include "platform/folders.h"
-#include "platform/host.h"
+#include "platform/paths.h"
+#include "platform/pending_file.h"
 #include "platform/win.h"
 
 #include <memory>
@@ -50,11 +51,6 @@ void Report(ProgressCallback callback, const std::string& name, long double perc
 long double Percent(std::uint64_t done, std::uint64_t total) {
     if (total == 0 || done >= total) return 100.0L;
     return static_cast<long double>(done) / static_cast<long double>(total) * 100.0L;
-}
-
-std::string FilePart(const std::string& name) {
-    std::size_t slash = name.find_last_of('\\');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
 // Removes everything up to and including the first ":\" (C:\data\x.txt -> data\x.txt).
@@ -131,7 +127,7 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
 
     host::PendingFile pending;
     if (!host::CreatePendingFile(target, pending)) return WriteResult::CannotCreate;
-    win::HANDLE file = pending.handle;
+    win::HANDLE file = pending.handle.get();
 
     std::uint64_t written = 0;
     bool writeOk = true;
@@ -161,8 +157,7 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
         result = data.encrypted() ? WriteResult::WrongPassword : WriteResult::Damaged;
     }
     if (result != WriteResult::Written) {
-        host::DiscardPendingFile(pending);
-        return result;
+        return result; // the pending file is discarded
     }
     SetWriteTime(file, int(info.year), int(info.month + 1), int(info.day), int(info.hour),
                  int(info.minute));
@@ -261,7 +256,7 @@ Outcome WriteOutcome(WriteResult written) {
 }
 
 bool Selected(const Extraction& run, const ArchiveEntryInfo& info) {
-    return WildcardMatch(FilePart(info.name), run.pattern) == 1 ||
+    return WildcardMatch(paths::FilePart(info.name), run.pattern) == 1 ||
            (info.uncompressedSize == 0 && run.keepPaths == 1);
 }
 
@@ -276,7 +271,7 @@ bool Supported(const ArchiveEntryInfo& info) {
 // its data written.
 Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info,
                   const EntryDetails& details, const std::string& relative) {
-    std::string folderPart = relative.substr(0, relative.find_last_of('\\') + 1);
+    std::string folderPart = paths::FolderPart(relative);
     if (folderPart != run.checkedFolder) {
         host::FolderResult made = host::MakeFoldersBelow(run.dest, relative);
         if (made != host::FolderResult::Ok) return FolderOutcome(made);
@@ -303,7 +298,7 @@ Outcome ExtractEntry(Extraction& run) {
     // Where the entry would go, checked before anything is opened or made.
     const bool folder = !info.name.empty() && info.name.back() == '\\';
     const bool folderWithoutPaths = folder && run.keepPaths == 0;
-    std::string relative = run.keepPaths == 0 ? FilePart(info.name) : StripDrive(info.name);
+    std::string relative = run.keepPaths == 0 ? paths::FilePart(info.name) : StripDrive(info.name);
     if (!details.nameUsable || (!folderWithoutPaths && !StaysInside(relative)))
         return Outcome::UnsafeName;
     if (!Supported(info)) return Outcome::Unsupported;
@@ -361,10 +356,8 @@ int ArchiveExtract(const std::string& archivePath, const std::string& pattern,
 }
 
 void SetFileWriteTime(const std::string& path, int year, int month, int day, int hour, int minute) {
-    win::HANDLE file = win::CreateFileA(path.c_str(), win::GENERIC_WRITE,
-                                        win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
-                                        win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL);
-    if (file == win::INVALID_HANDLE_VALUE) return;
-    SetWriteTime(file, year, month, day, hour, minute);
-    win::CloseHandle(file);
+    host::Handle file{win::CreateFileA(path.c_str(), win::GENERIC_WRITE,
+                                       win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+                                       win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL)};
+    if (file) SetWriteTime(file.get(), year, month, day, hour, minute);
 }

@@ -29,8 +29,9 @@
 #include "archive/zip_input.h"
 #include "archive/zip_output.h"
 
+#include "platform/files.h"
 #include "platform/folders.h"
-#include "platform/host.h"
+#include "platform/pending_file.h"
 #include "platform/text.h"
 #include "platform/win.h"
 
@@ -69,8 +70,9 @@ struct Account {
 // The archive open for writing and what the writer keeps about it.
 struct ArchiveWriter {
     zipFile zip = nullptr;
-    ZipOutput out;
+    ZipOutput out;             // over the pending file or the archive itself
     host::PendingFile pending; // appendMode 0: the new archive until it takes its name
+    host::Handle inPlace;      // appendMode 1 and 2: the archive, written where it is
     std::string path;          // as ArchiveCreate got it
     int mode = APPEND_STATUS_CREATE;
     Account account;
@@ -132,13 +134,13 @@ void StartAccount(ArchiveWriter& w) {
 
 // The local last-write time of a file, for minizip's entry information.
 bool LocalWriteTime(const std::string& path, tm_zip& out) {
-    win::HANDLE file = win::CreateFileA(path.c_str(), win::GENERIC_READ,
-                                        win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
-                                        win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL);
-    if (file == win::INVALID_HANDLE_VALUE) return false;
+    host::Handle file{win::CreateFileA(path.c_str(), win::GENERIC_READ,
+                                       win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
+                                       win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL)};
+    if (!file) return false;
     win::FILETIME written{}, local{};
-    win::GetFileTime(file, nullptr, nullptr, &written);
-    win::CloseHandle(file);
+    win::GetFileTime(file.get(), nullptr, nullptr, &written);
+    file.reset();
     win::SYSTEMTIME st{};
     win::FileTimeToLocalFileTime(&written, &local);
     win::FileTimeToSystemTime(&local, &st);
@@ -165,20 +167,16 @@ struct Buffer {
 // The CRC-32 of the whole file, with the pause after every chunk. Fails with
 // ARCHIVE_FAILED when the file cannot be opened, ARCHIVE_NO_BUFFER without a buffer.
 int CrcPass(const std::string& path, std::uint32_t& crc) {
-    host::FileId file = host::OpenFileRead(path);
+    host::ReadStream file(path);
     if (!file) return ARCHIVE_FAILED;
     Buffer buffer;
-    if (!buffer) {
-        host::CloseFile(file);
-        return ARCHIVE_NO_BUFFER;
-    }
+    if (!buffer) return ARCHIVE_NO_BUFFER;
     uLong sum = crc32(0L, Z_NULL, 0);
     do {
-        std::uint32_t n = host::ReadData(file, buffer.get(), kChunkSize);
+        std::uint32_t n = file.Read(buffer.get(), kChunkSize);
         sum = crc32(sum, buffer.get(), n);
         win::Sleep(kPauseMs);
-    } while (!host::AtEnd(file));
-    host::CloseFile(file);
+    } while (!file.AtEnd());
     crc = static_cast<std::uint32_t>(sum);
     return ARCHIVE_OK;
 }
@@ -189,18 +187,15 @@ int CrcPass(const std::string& path, std::uint32_t& crc) {
 template <typename WriteChunk>
 int CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
                std::uint64_t& done, WriteChunk write) {
-    host::FileId file = host::OpenFileRead(path);
+    host::ReadStream file(path);
     if (!file) return ARCHIVE_FAILED;
     Buffer buffer;
-    if (!buffer) {
-        host::CloseFile(file);
-        return ARCHIVE_FAILED;
-    }
+    if (!buffer) return ARCHIVE_FAILED;
     ProgressCallback report = Archive().compressProgress;
     int result = ARCHIVE_FAILED;
     bool overBudget = false;
     do {
-        std::uint32_t n = host::ReadData(file, buffer.get(), kChunkSize);
+        std::uint32_t n = file.Read(buffer.get(), kChunkSize);
         if (done + n > budget) {
             n = static_cast<std::uint32_t>(budget - done);
             overBudget = true;
@@ -222,10 +217,9 @@ int CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
             result = ARCHIVE_FAILED;
             break;
         }
-    } while (!host::AtEnd(file));
+    } while (!file.AtEnd());
     buffer.bytes.reset();
     if (report) report(std::string(), 100.0f);
-    host::CloseFile(file);
     // Fewer bytes than the file had: it shrank, or a read failed. Either way the entry
     // does not hold the file, which must not pass for success.
     if (result == ZIP_OK && done < static_cast<std::uint64_t>(size)) result = ARCHIVE_FAILED;
@@ -256,7 +250,7 @@ int Finish(ArchiveWriter& w, const char* comment) {
         } else {
             host::DiscardPendingFile(w.pending);
         }
-    } else if (!win::CloseHandle(w.out.file) && result == ZIP_OK) {
+    } else if (!w.inPlace.close() && result == ZIP_OK) {
         result = ZIP_ERRNO;
     }
     w.out.file = win::INVALID_HANDLE_VALUE;
@@ -281,11 +275,7 @@ void ArchiveWriterEnd::operator()(ArchiveWriter* w) const {
         w->out.discarding = true;
         zipClose(w->zip, nullptr);
     }
-    if (w->mode == APPEND_STATUS_CREATE)
-        host::DiscardPendingFile(w->pending);
-    else if (w->out.file != win::INVALID_HANDLE_VALUE)
-        win::CloseHandle(w->out.file);
-    delete w;
+    delete w; // a pending archive is discarded, one written in place closed
 }
 
 std::intptr_t ArchiveCreate(const std::string& path, int appendMode) {
@@ -303,13 +293,14 @@ std::intptr_t ArchiveCreate(const std::string& path, int appendMode) {
         if (path.empty() || path.back() == '\\' || target == host::TargetKind::ReadOnlyFile ||
             target == host::TargetKind::Other || !host::CreatePendingFile(path, w->pending))
             return 0;
-        w->out.file = w->pending.handle;
+        w->out.file = w->pending.handle.get();
     } else if (appendMode == APPEND_STATUS_CREATEAFTER || appendMode == APPEND_STATUS_ADDINZIP) {
         // Written in place; a read-only file refuses to be opened for writing.
-        w->out.file =
-            win::CreateFileA(path.c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
-                             win::FILE_SHARE_READ, win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL);
-        if (w->out.file == win::INVALID_HANDLE_VALUE) return 0;
+        w->inPlace.reset(win::CreateFileA(path.c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
+                                          win::FILE_SHARE_READ, win::OPEN_EXISTING,
+                                          win::FILE_ATTRIBUTE_NORMAL));
+        if (!w->inPlace) return 0;
+        w->out.file = w->inPlace.get();
     } else {
         return 0;
     }

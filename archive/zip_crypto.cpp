@@ -1,6 +1,6 @@
 #include "archive/zip_crypto.h"
 
-#include "platform/host.h"
+#include "platform/clock.h"
 
 #include <zlib.h>
 

@@ -33,7 +33,7 @@ struct Slot {
 } // namespace
 
 struct ArchiveInput {
-    host::RandomFile file = 0;
+    host::Handle file;
     std::uint64_t lead = 0; // the zero byte shown before an archive that starts with its end record
     std::uint64_t size = 0; // as shown to minizip, the lead included
     std::uint64_t position = 0;
@@ -53,7 +53,7 @@ struct ArchiveInput {
             }
         }
         Slot& s = slots[0].used <= slots[1].used ? slots[0] : slots[1];
-        std::int64_t n = host::ReadAt(file, real, s.bytes, kBufferSize);
+        std::int64_t n = host::ReadAt(file.get(), real, s.bytes, kBufferSize);
         if (n < 0) failed = true;
         if (n <= 0) return nullptr;
         s.start = real;
@@ -67,17 +67,14 @@ namespace {
 
 voidpf ZCALLBACK Open(voidpf, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_WRITE)) return nullptr;
-    host::RandomFile file = host::OpenRandomFile(static_cast<const char*>(filename));
-    if (!file) return nullptr;
-    std::int64_t size = host::RandomFileSize(file);
-    auto* in = size < 0 ? nullptr : new (std::nothrow) ArchiveInput;
-    if (!in) {
-        host::CloseRandomFile(file);
-        return nullptr;
-    }
-    in->file = file;
+    host::Handle file = host::OpenRandomFile(static_cast<const char*>(filename));
+    std::int64_t size = -1;
+    if (!file || !win::GetFileSizeEx(file.get(), &size)) return nullptr;
+    auto* in = new (std::nothrow) ArchiveInput;
+    if (!in) return nullptr;
+    in->file = std::move(file);
     unsigned char start[sizeof kEndRecordSignature];
-    if (host::ReadAt(file, 0, start, sizeof start) == std::int64_t(sizeof start) &&
+    if (host::ReadAt(in->file.get(), 0, start, sizeof start) == std::int64_t(sizeof start) &&
         std::memcmp(start, kEndRecordSignature, sizeof start) == 0)
         in->lead = 1;
     in->size = std::uint64_t(size) + in->lead;
@@ -122,9 +119,7 @@ long ZCALLBACK Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 }
 
 int ZCALLBACK Close(voidpf, voidpf stream) {
-    auto* in = static_cast<ArchiveInput*>(stream);
-    host::CloseRandomFile(in->file);
-    delete in;
+    delete static_cast<ArchiveInput*>(stream);
     return 0;
 }
 
@@ -163,7 +158,7 @@ std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, s
             return size;
         }
     }
-    return host::ReadAt(input->file, real, out, size);
+    return host::ReadAt(input->file.get(), real, out, size);
 }
 
 void ArchiveReaderEnd::operator()(ArchiveReader* reader) const {

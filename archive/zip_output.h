@@ -1,6 +1,6 @@
 #pragma once
 // How the writer hands minizip the archive file: minizip's file functions over a host
-// handle that the writer opened and keeps (it also closes or places it).
+// handle that the writer opened and owns (it also closes or places it).
 #include "platform/win.h"
 
 #include <cstdint>
@@ -13,8 +13,8 @@
 struct ZipOutput {
     static constexpr std::uint32_t kBufferSize = 65536;
 
-    win::HANDLE file = win::INVALID_HANDLE_VALUE;
-    std::uint64_t position = 0;     // minizip's position
+    win::HANDLE file = win::INVALID_HANDLE_VALUE; // borrowed from the writer
+    std::uint64_t position = 0;                   // minizip's position
     std::uint64_t size = 0;         // the file's size, with what is still in the buffer
     std::uint64_t lastWriteEnd = 0; // where minizip's latest write ended
     std::uint64_t bufferStart = 0;

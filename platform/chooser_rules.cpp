@@ -1,25 +1,24 @@
 #include "platform/chooser_rules.h"
 
 #include "platform/text.h"
-
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include "platform/win.h"
 
 namespace chooser {
 namespace {
 
 bool IsFolder(const std::string& hostPath) {
-    struct stat st {};
-    return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::string path;
+    if (!text::ToProgramPath(hostPath, path)) return false;
+    win::DWORD attributes = win::GetFileAttributesA(path.c_str());
+    return attributes != win::INVALID_FILE_ATTRIBUTES &&
+           (attributes & win::FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The folder part of a host path: everything before its last "/" ("/" for a file at the
-// top, "." for a bare name).
+// The folder part of a host path: everything before its last separator ("/" for a file at
+// the top, "." for a bare name). A host path that passed ToProgramPath has "\" only where
+// the host itself separates with it.
 std::string FolderOf(const std::string& hostPath) {
-    size_t cut = hostPath.rfind('/');
+    size_t cut = hostPath.find_last_of("/\\");
     if (cut == std::string::npos) return ".";
     return cut == 0 ? std::string("/") : hostPath.substr(0, cut);
 }
@@ -99,13 +98,6 @@ std::string ResolveTyped(std::string_view shownFolder, std::string_view typed,
     for (const auto& part : parts)
         out += "/" + part;
     return out.empty() ? std::string("/") : out;
-}
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
 }
 
 } // namespace chooser

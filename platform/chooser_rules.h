@@ -48,7 +48,4 @@ std::string RefusalMessage(const tk::ChooserTexts& texts, const Verdict& verdict
 std::string ResolveTyped(std::string_view shownFolder, std::string_view typed,
                          std::string_view home);
 
-// The user's home folder on the host ($HOME, else the password database, else "/").
-std::string HomeFolder();
-
 } // namespace chooser

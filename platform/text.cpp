@@ -118,26 +118,4 @@ std::string Utf8ToCp1252Lossy(std::string_view utf8) {
     return out;
 }
 
-std::string ToHostPath(std::string_view programPath) {
-    std::string out = Cp1252ToUtf8(programPath);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
-std::string ShownPath(std::string_view programPath) {
-    std::string out(programPath);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
-}
-
-bool ToProgramPath(std::string_view hostPath, std::string& out) {
-    if (hostPath.find('\\') != std::string_view::npos) return false;
-    if (!Utf8ToCp1252(hostPath, out)) return false;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return true;
-}
-
 } // namespace text

@@ -1,9 +1,10 @@
 #pragma once
-// The Windows services the program's logic relies on, emulated on POSIX.
+// The Windows services the program's logic relies on. On Windows they are the system's own
+// calls (platform/win32/); on Linux, platform/posix/ emulates them.
 //
 // Names, arguments and results follow what the program expects of the Windows calls of
-// the same name; every path is a program path (cp1252, "\" separators) and is converted
-// to the host form inside. Emulation rules:
+// the same name; every path is a program path (cp1252, "\" separators), which the
+// emulation converts to the host form inside. Emulation rules on POSIX:
 //  - Attributes: read-only <-> no write permission bits; directory from stat; the whole
 //    attribute word is kept in the extended attribute "user.DOSATTRIB" as text "0x..."
 //    where the file system allows it. Without it a regular file reads as archive (0x20),
@@ -74,6 +75,8 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written);
 // (FILE_BEGIN, FILE_CURRENT, FILE_END); the new position goes to `newPosition` when given.
 BOOL SetFilePointerEx(HANDLE file, std::int64_t distance, std::int64_t* newPosition,
                       DWORD moveMethod);
+// The file's size in bytes.
+BOOL GetFileSizeEx(HANDLE file, std::int64_t* size);
 // Makes the file end at its current position.
 BOOL SetEndOfFile(HANDLE file);
 // Returns once what was written to the file is on the storage device.

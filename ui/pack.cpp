@@ -1,6 +1,7 @@
 #include "ui/pack.h"
 
 #include "archive/archive.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/toolkit.h"
 #include "ui/controls.h"
@@ -107,8 +108,7 @@ void PackRun() {
 
 int OnCompressProgress(const std::string& fileName, float percent) {
     tk::SetProgress(FileProgressBar, ProgressPosition(percent));
-    size_t cut = fileName.rfind('\\');
-    std::string part = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+    std::string part = paths::FilePart(fileName);
     if (part.size() >= 16) part = part.substr(0, 12) + texts::Ellipsis;
     tk::SetText(CurrentFileLabel, texts::FilePrefix + part);
     PumpPendingEvents();

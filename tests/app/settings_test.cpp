@@ -110,12 +110,12 @@ TEST_P(SettingsWriteBack, FileHoldsExactlyTheseBytes) {
         ASSERT_TRUE(OpenSettings(name));
     } else {
         CreateSettings(name);
-        ASSERT_NE(Settings().file, 0);
+        ASSERT_TRUE(Settings().file);
     }
     WriteSettingNumber(c.key, c.value);
     CloseSettings();
     EXPECT_EQ(ReadFile(host), c.after);
-    EXPECT_EQ(Settings().file, 0);
+    EXPECT_FALSE(Settings().file);
     EXPECT_TRUE(Settings().entries.empty());
 }
 
@@ -243,7 +243,7 @@ TEST_F(SettingsTest, OpeningAnotherFileWritesTheChangedOneBack) {
 TEST_F(SettingsTest, CreateEmptiesAnExistingFileAtOnce) {
     WriteFile(host, "a = b\r\n");
     CreateSettings(name);
-    ASSERT_NE(Settings().file, 0);
+    ASSERT_TRUE(Settings().file);
     EXPECT_EQ(ReadFile(host), "");
     CloseSettings();
     EXPECT_EQ(ReadFile(host), "");
@@ -295,14 +295,14 @@ TEST_P(SettingsReadOnly, OpensForReadingAndWriteBackFailsWithoutChange) {
     WriteFile(host, before);
     ASSERT_TRUE(MakeReadOnly());
     ASSERT_TRUE(OpenSettings(name));
-    EXPECT_FALSE(host::HeldFileWritable(Settings().file));
+    EXPECT_FALSE(Settings().file.writable);
     ASSERT_EQ(Settings().entries.size(), 2u);
     WriteSettingNumber("Version", 4);
     CloseSettings();
     EXPECT_EQ(ReadFile(host), before);
 
     CreateSettings(name);
-    EXPECT_EQ(Settings().file, 0);
+    EXPECT_FALSE(Settings().file);
     EXPECT_EQ(ReadFile(host), before);
 }
 
@@ -332,7 +332,7 @@ TEST_F(SettingsTest, OpenFailsForFolderMissingLockedAndPipe) {
         SCOPED_TRACE(c.title);
         ASSERT_TRUE(OpenSettings(other)); // entries of the previous file must not survive
         EXPECT_FALSE(OpenSettings(ProgramName(c.file)));
-        EXPECT_EQ(Settings().file, 0);
+        EXPECT_FALSE(Settings().file);
         EXPECT_TRUE(Settings().entries.empty());
     }
 }
@@ -347,7 +347,7 @@ TEST_F(SettingsTest, FileHeldByAnotherCopyCanBeReadButNotTaken) {
 
         ASSERT_FALSE(OpenSettings(name));
         CreateSettings(name); // the first-start path of a second copy
-        EXPECT_EQ(Settings().file, 0);
+        EXPECT_FALSE(Settings().file);
         WriteSettingNumber("Version", 3);
         CloseSettings();
         EXPECT_EQ(ReadFile(host), before);
@@ -365,7 +365,7 @@ TEST_F(SettingsTest, UnwritableCurrentFolderCreatesNothing) {
         if (chdir(folder.c_str()) != 0) return 10;
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 11;
         CreateSettings("settings.prefs");
-        if (Settings().file != 0) return 12;
+        if (Settings().file) return 12;
         WriteSettingNumber("Version", 3);
         if (!Settings().entries.empty() || Settings().changed) return 13;
         CloseSettings();

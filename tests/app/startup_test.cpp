@@ -1,7 +1,7 @@
 // Start-up of the whole program in-process with the headless toolkit: the hand-over of a
 // replaced copy, DefaultFolder, and the exit code.
 #include "app/program.h"
-#include "platform/host.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/toolkit_headless.h"
 #include "support/test_support.h"

@@ -1,5 +1,5 @@
 // Texts and paths at the host boundary, the OEM code page, and the environment lookup.
-#include "platform/host.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/win.h"
 

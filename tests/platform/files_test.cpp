@@ -1,6 +1,7 @@
 // The host file layer: Windows-style handles, times and attributes on POSIX, the
 // stdio-like read services, the code pages, the pause and the random source.
-#include "platform/host.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/random_access.h"
 #include "platform/text.h"
 #include "platform/win.h"
@@ -331,18 +332,17 @@ TEST(ReadFiles, ChunksAndTheEndAreReported) {
         std::string bytes(size, 'r');
         std::string file = Make(dir, "r.bin", bytes);
         EXPECT_EQ(host::FileSize(Program(file)), std::int64_t(size));
-        host::FileId id = host::OpenFileRead(Program(file));
-        ASSERT_NE(id, 0);
-        EXPECT_EQ(host::AtEnd(id), size == 0);
+        host::ReadStream stream(Program(file));
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream.AtEnd(), size == 0);
         std::string back;
         std::vector<char> buffer(102400);
         int reads = 0;
         do {
-            std::uint32_t n = host::ReadData(id, buffer.data(), 102400);
+            std::uint32_t n = stream.Read(buffer.data(), 102400);
             back.append(buffer.data(), n);
             ++reads;
-        } while (!host::AtEnd(id) && reads < 10);
-        host::CloseFile(id);
+        } while (!stream.AtEnd() && reads < 10);
         EXPECT_EQ(back, bytes);
         EXPECT_EQ(reads, std::max(1, int((size + 102399) / 102400)));
     }
@@ -358,9 +358,9 @@ TEST(ReadFiles, SizesAre64BitAndOnlyFilesOpen) {
     EXPECT_EQ(host::FileSize(Program(dir.host("Ordner"))), -1);
     EXPECT_EQ(host::FileSize(Program(dir.host("fehlt"))), -1);
     EXPECT_EQ(host::FileSize(""), -1);
-    EXPECT_EQ(host::OpenFileRead(Program(dir.host("Ordner"))), 0);
-    EXPECT_EQ(host::OpenFileRead(Program(dir.host("fehlt"))), 0);
-    EXPECT_EQ(host::OpenFileRead(""), 0);
+    EXPECT_FALSE(host::ReadStream(Program(dir.host("Ordner"))));
+    EXPECT_FALSE(host::ReadStream(Program(dir.host("fehlt"))));
+    EXPECT_FALSE(host::ReadStream(""));
     // A name with a cp1252 letter reaches the UTF-8 name on disk.
     Make(dir, "Bericht \xC3\xA4.txt", "abc");
     EXPECT_EQ(host::FileSize(Program(dir.host("Bericht \xC3\xA4.txt"))), 3);
@@ -371,15 +371,18 @@ TEST(ReadFiles, ReadAtAnOffsetAndCutAFile) {
     std::string file = Make(dir, "c.bin", "0123456789");
     std::string path = Program(file);
     char buffer[16] = {};
-    host::RandomFile random = host::OpenRandomFile(path);
-    ASSERT_NE(random, 0);
-    EXPECT_EQ(host::RandomFileSize(random), 10);
-    EXPECT_EQ(host::ReadAt(random, 4, buffer, 3), 3);
-    EXPECT_EQ(std::string(buffer, 3), "456");
-    EXPECT_EQ(host::ReadAt(random, 8, buffer, 16), 2); // up to the end
-    EXPECT_EQ(host::ReadAt(random, 20, buffer, 4), 0);
-    host::CloseRandomFile(random);
-    EXPECT_EQ(host::OpenRandomFile(Program(dir.host("fehlt"))), 0);
+    {
+        host::Handle random = host::OpenRandomFile(path);
+        ASSERT_TRUE(random);
+        std::int64_t size = 0;
+        EXPECT_TRUE(win::GetFileSizeEx(random.get(), &size));
+        EXPECT_EQ(size, 10);
+        EXPECT_EQ(host::ReadAt(random.get(), 4, buffer, 3), 3);
+        EXPECT_EQ(std::string(buffer, 3), "456");
+        EXPECT_EQ(host::ReadAt(random.get(), 8, buffer, 16), 2); // up to the end
+        EXPECT_EQ(host::ReadAt(random.get(), 20, buffer, 4), 0);
+    }
+    EXPECT_FALSE(host::OpenRandomFile(Program(dir.host("fehlt"))));
     EXPECT_TRUE(host::TruncateFile(path, 6));
     EXPECT_EQ(ts::ReadFile(file), "012345");
     chmod(file.c_str(), 0444);

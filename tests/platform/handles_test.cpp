@@ -1,6 +1,7 @@
 // Positioned handles: moving the file position, cutting the file there, flushing it to
 // the device; and what opens as a file at all.
-#include "platform/host.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/random_access.h"
 #include "platform/win.h"
 #include "support/file_limit.h"
@@ -67,8 +68,8 @@ TEST(Handles, OnlyRegularFilesOpen) {
             EXPECT_EQ(win::CreateFileA(path.c_str(), access, 0, win::OPEN_EXISTING,
                                        win::FILE_ATTRIBUTE_NORMAL),
                       win::INVALID_HANDLE_VALUE);
-        EXPECT_EQ(host::OpenFileRead(path), 0);
-        EXPECT_EQ(host::OpenRandomFile(path), 0);
+        EXPECT_FALSE(host::ReadStream(path));
+        EXPECT_FALSE(host::OpenRandomFile(path));
         EXPECT_EQ(host::ReadFirstLine(path), "");
         EXPECT_FALSE(host::IsProgramForThisMachine(path));
         EXPECT_FALSE(win::CopyFileA(path.c_str(), Program(dir, "copy").c_str(), 0));

@@ -1,6 +1,7 @@
 // Starting another program, telling a program of this machine from other files, and the
 // file services of the update: its version text and the copy that installs a program.
-#include "platform/host.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "platform/win.h"
 #include "support/test_support.h"

@@ -1,6 +1,6 @@
 // The zip cipher built for Windows, against an entry another tool encrypted.
 #include "archive/zip_crypto.h"
-#include "platform/host.h"
+#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 

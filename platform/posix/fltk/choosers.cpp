@@ -9,7 +9,7 @@
 // What is accepted passes the choosers' rule (platform/chooser_rules.h); a refused choice
 // is told in a message box and the chooser stays open.
 #include "platform/chooser_rules.h"
-#include "platform/fltk/backend.h"
+#include "platform/posix/fltk/backend.h"
 #include "platform/text.h"
 
 #include <FL/Fl.H>
@@ -23,7 +23,11 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <array>
@@ -56,6 +60,14 @@ std::string FilterForFltk(const std::string& filter) {
     return out;
 }
 
+// The user's home folder ($HOME, else the password database, else "/").
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
 bool IsFolder(const std::string& hostPath) {
     struct stat st {};
     return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -65,7 +77,7 @@ bool IsFolder(const std::string& hostPath) {
 // from empty parts carries ("\\home\anna" -> "/home/anna"); empty stays empty.
 std::string HostFolder(const std::string& programFolder) {
     if (programFolder.empty()) return {};
-    return chooser::ResolveTyped("/", text::ToHostPath(programFolder), chooser::HomeFolder());
+    return chooser::ResolveTyped("/", text::ToHostPath(programFolder), HomeFolder());
 }
 
 // The labels of FLTK's choosers and of its message boxes are static and read when a
@@ -135,7 +147,7 @@ Session* g_open = nullptr;
 
 std::string ShownFolder(const Session& s) {
     std::string folder = s.chooser->directory() ? s.chooser->directory() : "";
-    return chooser::ResolveTyped("/", folder, chooser::HomeFolder());
+    return chooser::ResolveTyped("/", folder, HomeFolder());
 }
 
 void Open(Session& s, const std::string& folder) {
@@ -173,7 +185,7 @@ void Accept(Session& s) {
     const std::string shown = ShownFolder(s);
     const std::string typed = s.field->value() ? s.field->value() : "";
     if (!typed.empty()) {
-        std::string path = chooser::ResolveTyped(shown, typed, chooser::HomeFolder());
+        std::string path = chooser::ResolveTyped(shown, typed, HomeFolder());
         if (s.mode == chooser::Mode::Files && IsFolder(path))
             Open(s, path);
         else
@@ -182,7 +194,7 @@ void Accept(Session& s) {
     }
     std::vector<std::string> paths;
     for (const auto& name : Selected(s)) {
-        std::string path = chooser::ResolveTyped(shown, name, chooser::HomeFolder());
+        std::string path = chooser::ResolveTyped(shown, name, HomeFolder());
         bool folder = !name.empty() && name.back() == '/';
         if (folder && s.mode == chooser::Mode::Files) {
             if (Selected(s).size() == 1) Open(s, path); // a folder alone is opened
@@ -278,7 +290,7 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     size_t cut = defaultPath.rfind('\\');
     std::string folder =
         HostFolder(cut == std::string::npos ? std::string() : defaultPath.substr(0, cut + 1));
-    if (folder.empty() || !IsFolder(folder)) folder = chooser::HomeFolder();
+    if (folder.empty() || !IsFolder(folder)) folder = HomeFolder();
     std::string name = cut == std::string::npos ? defaultPath : defaultPath.substr(cut + 1);
     if (folderMode || name.find_first_of("<>:\"/|?*") != std::string::npos) name.clear();
 
@@ -330,7 +342,7 @@ bool ChooserKey(int event, Fl_Window* window) {
         if (g_open != &s) return true;
         auto names = Selected(s);
         if (names.size() != 1) return true;
-        std::string path = chooser::ResolveTyped(ShownFolder(s), names[0], chooser::HomeFolder());
+        std::string path = chooser::ResolveTyped(ShownFolder(s), names[0], HomeFolder());
         if (names[0].back() == '/')
             Open(s, path);
         else

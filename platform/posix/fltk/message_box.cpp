@@ -1,5 +1,5 @@
 // The FLTK backend's message boxes and beep.
-#include "platform/fltk/backend.h"
+#include "platform/posix/fltk/backend.h"
 
 #include <FL/fl_ask.H>
 

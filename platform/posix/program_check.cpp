@@ -1,8 +1,8 @@
 // Whether a file is a program this machine can run: an ELF executable of the running
 // program's own kind (word size, byte order, processor), whose headers and loadable
 // segments all lie inside the file, so that a download cut short is recognised too.
-#include "platform/descriptors.h"
-#include "platform/host.h"
+#include "platform/posix/descriptors.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 #include <elf.h>

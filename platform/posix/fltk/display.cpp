@@ -1,6 +1,6 @@
 // The FLTK backend's display, default font, records and resources (fonts, pictures, the
 // program icon).
-#include "platform/fltk/backend.h"
+#include "platform/posix/fltk/backend.h"
 
 #include "platform/event_queue.h"
 #include "platform/text.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The FLTK widgets that stand for the program's controls. Internal to the backend.
-#include "platform/fltk/backend.h"
+#include "platform/posix/fltk/backend.h"
 
 #include "platform/event_queue.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/clock.h"
 #include "platform/win.h"
 
 #include <cerrno>

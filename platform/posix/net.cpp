@@ -1,7 +1,7 @@
 // TCP client sockets over POSIX.
 #include "platform/net.h"
 
-#include "platform/host.h"
+#include "platform/clock.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -16,8 +16,8 @@ namespace net {
 namespace {
 bool started = false;
 
-int Fd(Connection connection) {
-    return static_cast<int>(connection);
+int Fd(const Connection& connection) {
+    return static_cast<int>(connection.get());
 }
 } // namespace
 
@@ -59,19 +59,19 @@ bool ResolveIPv4(const std::string& host, std::uint32_t& address) {
 }
 
 Connection Connect(std::uint32_t address, std::uint16_t port, int limitMs) {
-    if (!started || limitMs <= 0) return kNoConnection;
+    if (!started || limitMs <= 0) return Connection{};
     // Non-blocking, so the attempt can be given up at the limit; the system's own limit
     // still ends it earlier when it is shorter. Every later call is non-blocking anyway.
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return kNoConnection;
+    if (fd < 0) return Connection{};
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = address;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return fd;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return Connection{fd};
     if (errno != EINPROGRESS && errno != EINTR) {
         close(fd);
-        return kNoConnection;
+        return Connection{};
     }
     std::int64_t end = host::ClockMilliseconds() + limitMs;
     for (;;) {
@@ -84,18 +84,18 @@ Connection Connect(std::uint32_t address, std::uint16_t port, int limitMs) {
         int error = 0;
         socklen_t size = sizeof error;
         if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) break;
-        return fd;
+        return Connection{fd};
     }
     close(fd);
-    return kNoConnection;
+    return Connection{};
 }
 
-long Send(Connection connection, const void* data, std::size_t size) {
+long Send(const Connection& connection, const void* data, std::size_t size) {
     ssize_t n = send(Fd(connection), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     return n < 0 ? -1 : static_cast<long>(n);
 }
 
-long Waiting(Connection connection) {
+long Waiting(const Connection& connection) {
     int fd = Fd(connection);
     int count = 0;
     if (ioctl(fd, FIONREAD, &count) != 0) return kBroken;
@@ -110,7 +110,7 @@ long Waiting(Connection connection) {
     return kBroken;
 }
 
-long Receive(Connection connection, void* buffer, std::size_t size) {
+long Receive(const Connection& connection, void* buffer, std::size_t size) {
     ssize_t n;
     do {
         n = recv(Fd(connection), buffer, size, MSG_DONTWAIT);
@@ -118,7 +118,7 @@ long Receive(Connection connection, void* buffer, std::size_t size) {
     return n <= 0 ? -1 : static_cast<long>(n);
 }
 
-void Close(Connection connection) {
-    if (connection != kNoConnection) close(Fd(connection));
+bool SocketKind::Close(Value socket) {
+    return close(static_cast<int>(socket)) == 0;
 }
 } // namespace net

@@ -2,7 +2,7 @@
 // parent (window client area or tab page) on the program's side; FLTK wants them relative
 // to the window, so the page's offset is added here. Unmasked text fields show paths in
 // host form and read them back into program form.
-#include "platform/fltk/widgets.h"
+#include "platform/posix/fltk/widgets.h"
 
 #include "platform/event_queue.h"
 #include "platform/text.h"

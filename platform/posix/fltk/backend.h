@@ -1,7 +1,7 @@
 #pragma once
 // What the parts of the FLTK backend share: the display, the default GUI font, the
 // record of windows and controls, and the conversions at the seam. Internal to the
-// backend (platform/fltk/); the layers above see only platform/toolkit.h.
+// backend (platform/posix/fltk/); the layers above see only platform/toolkit.h.
 //
 // Every text is cp1252 on the program's side and UTF-8 on FLTK's.
 #include "platform/toolkit.h"

@@ -1,5 +1,5 @@
 // Process and environment services: parameters, environment, the running executable.
-#include "platform/host.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 #include <cstdlib>
@@ -53,28 +53,6 @@ std::string GetEnv(std::string_view name) {
         if (const char* home = FindEnv("HOME")) return FromHost(home);
     }
     return {};
-}
-
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-    std::vector<std::string> tokens;
-    size_t i = 0;
-    while (true) {
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        if (i >= line.size()) break;
-        if (line[i] == '"') {
-            size_t end = line.find('"', i + 1);
-            if (end == std::string_view::npos) end = line.size();
-            tokens.emplace_back(line.substr(i + 1, end - i - 1));
-            i = end == line.size() ? end : end + 1;
-        } else {
-            size_t end = line.find(' ', i);
-            if (end == std::string_view::npos) end = line.size();
-            tokens.emplace_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return tokens;
 }
 
 // Parameters are texts, not paths: only the code page is converted. Turning "/" into "\"

@@ -1,6 +1,7 @@
 // Files held open with share rules, emulated with flock among the program's processes.
 #include "platform/held_file.h"
 
+#include "platform/posix/descriptors.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -11,14 +12,6 @@
 
 namespace host {
 namespace {
-
-// The handle is the descriptor plus one, so that descriptor 0 stays representable.
-HeldFile Handle(int fd) {
-    return HeldFile(fd) + 1;
-}
-int Descriptor(HeldFile file) {
-    return file > 0 ? int(file - 1) : -1;
-}
 
 bool IsRegular(int fd) {
     struct stat st {};
@@ -39,10 +32,13 @@ int OpenNonBlocking(const std::string& hostPath, int flags, mode_t mode = 0) {
     return open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
 }
 
-HeldFile Hold(int fd) {
+HeldFile Hold(int fd, bool writable) {
     int flags = fcntl(fd, F_GETFL);
     if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return Handle(fd);
+    HeldFile held;
+    held.handle.reset(HandleOf(fd));
+    held.writable = writable;
+    return held;
 }
 
 bool Lock(int fd, int how) {
@@ -54,50 +50,45 @@ bool Lock(int fd, int how) {
 } // namespace
 
 HeldFile OpenHeldFile(const std::string& path) {
-    if (path.empty()) return 0;
+    if (path.empty()) return {};
     std::string hostPath = text::ToHostPath(path);
 
     int fd = OpenNonBlocking(hostPath, O_RDWR);
     if (fd >= 0) {
-        if (IsRegular(fd) && !IsReadOnly(fd) && Lock(fd, LOCK_EX)) return Hold(fd);
+        if (IsRegular(fd) && !IsReadOnly(fd) && Lock(fd, LOCK_EX)) return Hold(fd, true);
         close(fd);
     }
     // Read access alone is compatible with another reader, never with a writer.
     fd = OpenNonBlocking(hostPath, O_RDONLY);
-    if (fd < 0) return 0;
-    if (IsRegular(fd) && Lock(fd, LOCK_SH)) return Hold(fd);
+    if (fd < 0) return {};
+    if (IsRegular(fd) && Lock(fd, LOCK_SH)) return Hold(fd, false);
     close(fd);
-    return 0;
+    return {};
 }
 
 HeldFile CreateHeldFile(const std::string& path) {
-    if (path.empty()) return 0;
+    if (path.empty()) return {};
     std::string hostPath = text::ToHostPath(path);
 
     // A file made just now is ours whatever the umask says; an existing one must pass the
     // read-only test and be free before a single byte of it is dropped.
     int fd = OpenNonBlocking(hostPath, O_RDWR | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
-        if (Lock(fd, LOCK_EX)) return Hold(fd);
+        if (Lock(fd, LOCK_EX)) return Hold(fd, true);
         close(fd);
-        return 0;
+        return {};
     }
-    if (errno != EEXIST) return 0;
+    if (errno != EEXIST) return {};
     fd = OpenNonBlocking(hostPath, O_RDWR);
-    if (fd < 0) return 0;
+    if (fd < 0) return {};
     if (IsRegular(fd) && !IsReadOnly(fd) && Lock(fd, LOCK_EX) && ftruncate(fd, 0) == 0)
-        return Hold(fd);
+        return Hold(fd, true);
     close(fd);
-    return 0;
+    return {};
 }
 
-bool HeldFileWritable(HeldFile file) {
-    int flags = fcntl(Descriptor(file), F_GETFL);
-    return flags != -1 && (flags & O_ACCMODE) == O_RDWR;
-}
-
-bool ReadHeldFile(HeldFile file, std::string& contents) {
-    int fd = Descriptor(file);
+bool ReadHeldFile(const HeldFile& file, std::string& contents) {
+    int fd = DescriptorOf(file.handle.get());
     contents.clear();
     if (fd < 0) return false;
     char buffer[65536];
@@ -113,9 +104,9 @@ bool ReadHeldFile(HeldFile file, std::string& contents) {
     }
 }
 
-bool RewriteHeldFile(HeldFile file, std::string_view contents) {
-    int fd = Descriptor(file);
-    if (fd < 0 || !HeldFileWritable(file)) return false;
+bool RewriteHeldFile(const HeldFile& file, std::string_view contents) {
+    int fd = DescriptorOf(file.handle.get());
+    if (fd < 0 || !file.writable) return false;
     struct stat st {};
     if (fstat(fd, &st) != 0) return false;
     if (off_t(contents.size()) > st.st_size) {
@@ -137,11 +128,6 @@ bool RewriteHeldFile(HeldFile file, std::string_view contents) {
     while (ftruncate(fd, off_t(contents.size())) != 0)
         if (errno != EINTR) return false;
     return true;
-}
-
-void CloseHeldFile(HeldFile file) {
-    int fd = Descriptor(file);
-    if (fd >= 0) close(fd);
 }
 
 } // namespace host

@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/clock.h"
 
 #include <cerrno>
 #include <sys/random.h>

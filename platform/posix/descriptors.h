@@ -1,8 +1,9 @@
 #pragma once
-// For the host layer itself only: the POSIX descriptor behind a win::HANDLE of
-// platform/files.cpp, and a handle for a descriptor opened elsewhere in platform/.
+// For the POSIX host itself only: a win::HANDLE is the descriptor it stands for, cast to a
+// pointer (INVALID_HANDLE_VALUE is -1, no descriptor).
 #include "platform/win.h"
 
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -13,9 +14,11 @@ namespace host {
 // descriptor is close-on-exec; O_NONBLOCK stays set, which has no effect on a regular file.
 int OpenRegularFile(const std::string& hostPath, int flags, unsigned mode = 0);
 
-// -1 for an invalid handle.
-int DescriptorOf(win::HANDLE handle);
-// Takes ownership of `fd`: CloseHandle closes it.
-win::HANDLE HandleOf(int fd);
+inline int DescriptorOf(win::HANDLE handle) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
+}
+inline win::HANDLE HandleOf(int fd) {
+    return reinterpret_cast<win::HANDLE>(static_cast<std::intptr_t>(fd < 0 ? -1 : fd));
+}
 
 } // namespace host

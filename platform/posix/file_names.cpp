@@ -1,7 +1,7 @@
-// Whole-file operations by name: delete, rename, copy.
-#include "platform/descriptors.h"
-#include "platform/folders.h"
-#include "platform/host.h"
+// Whole-file operations by name: delete, rename, copy, replace, size, truncate.
+#include "platform/files.h"
+#include "platform/pending_file.h"
+#include "platform/posix/descriptors.h"
 #include "platform/text.h"
 #include "platform/win.h"
 
@@ -44,19 +44,13 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
     std::string from = text::ToHostPath(existingName), to = text::ToHostPath(newName);
     struct stat st {};
     if (failIfExists && lstat(to.c_str(), &st) == 0) return 0;
-    int in = host::OpenRegularFile(from, O_RDONLY);
-    if (in < 0) return 0;
-    struct stat source {};
-    if (fstat(in, &source) != 0) {
-        close(in);
-        return 0;
-    }
+    host::Handle source{host::HandleOf(host::OpenRegularFile(from, O_RDONLY))};
+    struct stat sourceStat {};
+    if (!source || fstat(host::DescriptorOf(source.get()), &sourceStat) != 0) return 0;
     host::PendingFile pending;
-    if (!host::CreatePendingFile(newName, pending)) {
-        close(in);
-        return 0;
-    }
-    int out = host::DescriptorOf(pending.handle);
+    if (!host::CreatePendingFile(newName, pending)) return 0;
+    int in = host::DescriptorOf(source.get());
+    int out = host::DescriptorOf(pending.handle.get());
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -78,18 +72,28 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
         }
         if (!ok) break;
     }
-    close(in);
-    if (ok) ok = fchmod(out, source.st_mode & 0777) == 0;
-    if (!ok) {
-        host::DiscardPendingFile(pending);
-        return 0;
-    }
-    return host::PlacePendingFile(pending, newName);
+    if (ok) ok = fchmod(out, sourceStat.st_mode & 0777) == 0;
+    return ok && host::PlacePendingFile(pending, newName); // else the pending copy is discarded
 }
 
 } // namespace win
 
 namespace host {
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || stat(text::ToHostPath(path).c_str(), &st) != 0) return -1;
+    return S_ISDIR(st.st_mode) ? -1 : std::int64_t(st.st_size);
+}
+
+bool TruncateFile(const std::string& path, std::int64_t size) {
+    if (path.empty() || size < 0) return false;
+    win::DWORD attributes = win::GetFileAttributesA(path.c_str());
+    if (attributes == win::INVALID_FILE_ATTRIBUTES ||
+        (attributes & (win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_DIRECTORY)))
+        return false;
+    return truncate(text::ToHostPath(path).c_str(), off_t(size)) == 0;
+}
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) return false;

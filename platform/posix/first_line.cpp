@@ -1,7 +1,7 @@
 // Reading the first line of a text file. Only a regular file is read: a FIFO, a device
 // or a folder of that name gives the empty text at once, without waiting on it.
-#include "platform/descriptors.h"
-#include "platform/host.h"
+#include "platform/files.h"
+#include "platform/posix/descriptors.h"
 #include "platform/text.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Starting another program: a separate process, detached from this one, that inherits
 // no open files but the standard streams, in the caller's current folder.
-#include "platform/host.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 #include <cerrno>

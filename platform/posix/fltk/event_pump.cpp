@@ -1,7 +1,7 @@
 // The FLTK backend's event pump: the program's events come from the shared queue, filled
 // by the widgets' reports while FLTK waits; keyboard navigation follows the program's
 // creation order.
-#include "platform/fltk/backend.h"
+#include "platform/posix/fltk/backend.h"
 
 #include "platform/event_queue.h"
 

@@ -1,0 +1,9 @@
+#include "platform/pending_file.h"
+
+namespace host {
+
+PendingFile::~PendingFile() {
+    DiscardPendingFile(*this);
+}
+
+} // namespace host

@@ -1,0 +1,36 @@
+#pragma once
+// Files written apart from their target and given its name only once complete: extracted
+// entries, new archives and downloads. A failure or a crash leaves the old file as it was.
+// Paths are program paths (cp1252, "\").
+#include "platform/handle.h"
+
+#include <string>
+
+namespace host {
+
+// A file being written for `target` in the target's folder, not visible under the
+// target's name until it is placed.
+// One that is neither placed nor discarded is discarded when it goes.
+struct PendingFile {
+    Handle handle;
+    std::string tempPath; // its temporary name; empty while the file has no name at all
+
+    PendingFile() = default;
+    PendingFile(PendingFile&&) = default;
+    PendingFile& operator=(PendingFile&&) = delete;
+    ~PendingFile();
+};
+
+// Creates the pending file for reading and writing: without any name where the file
+// system allows (then nothing is left behind if the program ends before placing it),
+// otherwise under a fresh hidden name beside the target, exclusively (an existing file
+// or link of that name is never opened).
+bool CreatePendingFile(const std::string& target, PendingFile& file);
+
+// Gives the complete file the target's name in one step, replacing a file or link there
+// (with host::ReplaceFile's refusals), and closes it. On failure, and in Discard, the
+// file and its temporary name are removed; an existing target stays as it was.
+bool PlacePendingFile(PendingFile& file, const std::string& target);
+void DiscardPendingFile(PendingFile& file);
+
+} // namespace host

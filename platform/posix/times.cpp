@@ -1,0 +1,146 @@
+// Times on POSIX: file times of an open file, the conversions between file times, local
+// file times and calendar dates, and the calendar arithmetic behind them (proleptic
+// Gregorian, as Windows counts). Local time applies the time-zone bias in force now, not the
+// one at the converted date, as Windows does.
+#include "platform/posix/descriptors.h"
+#include "platform/win.h"
+
+#include <ctime>
+#include <sys/stat.h>
+
+namespace win {
+namespace {
+
+constexpr std::int64_t kUnixEpochIn100ns = 116444736000000000LL; // 1601 -> 1970
+constexpr std::int64_t kTicksPerSecond = 10000000LL;
+
+std::int64_t Ticks(const FILETIME& ft) {
+    return static_cast<std::int64_t>((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+}
+
+FILETIME FromTicks(std::int64_t ticks) {
+    auto u = static_cast<std::uint64_t>(ticks);
+    return FILETIME{static_cast<DWORD>(u & 0xFFFFFFFFu), static_cast<DWORD>(u >> 32)};
+}
+
+FILETIME FromTimespec(const timespec& ts) {
+    return FromTicks(kUnixEpochIn100ns + std::int64_t(ts.tv_sec) * kTicksPerSecond +
+                     ts.tv_nsec / 100);
+}
+
+timespec ToTimespec(const FILETIME& ft) {
+    std::int64_t t = Ticks(ft) - kUnixEpochIn100ns;
+    std::int64_t sec = t / kTicksPerSecond, rest = t % kTicksPerSecond;
+    if (rest < 0) rest += kTicksPerSecond, --sec;
+    return timespec{static_cast<time_t>(sec), static_cast<long>(rest * 100)};
+}
+
+// The bias of the time zone in force now, in seconds east of UTC.
+long CurrentBias() {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return local.tm_gmtoff;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = static_cast<unsigned>(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + std::int64_t(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    unsigned doe = static_cast<unsigned>(z - era * 146097);
+    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = std::int64_t(yoe) + era * 400 + (m <= 2);
+}
+
+bool IsLeap(unsigned y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+unsigned DaysInMonth(unsigned y, unsigned m) {
+    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+} // namespace
+
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+    int fd = host::DescriptorOf(file);
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) return 0;
+    if (creation) *creation = FromTimespec(st.st_ctim);
+    if (lastAccess) *lastAccess = FromTimespec(st.st_atim);
+    if (lastWrite) *lastWrite = FromTimespec(st.st_mtim);
+    return 1;
+}
+
+BOOL SetFileTime(HANDLE file, const FILETIME* /*creation*/, const FILETIME* lastAccess,
+                 const FILETIME* lastWrite) {
+    int fd = host::DescriptorOf(file);
+    if (fd < 0) return 0;
+    timespec times[2];
+    times[0] = lastAccess ? ToTimespec(*lastAccess) : timespec{0, UTIME_OMIT};
+    times[1] = lastWrite ? ToTimespec(*lastWrite) : timespec{0, UTIME_OMIT};
+    return futimens(fd, times) == 0;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
+    if (!utc || !local) return 0;
+    *local = FromTicks(Ticks(*utc) + std::int64_t(CurrentBias()) * kTicksPerSecond);
+    return 1;
+}
+
+BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc) {
+    if (!utc || !local) return 0;
+    *utc = FromTicks(Ticks(*local) - std::int64_t(CurrentBias()) * kTicksPerSecond);
+    return 1;
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* out) {
+    if (!fileTime || !out) return 0;
+    std::int64_t ticks = Ticks(*fileTime);
+    if (ticks < 0) return 0;
+    std::int64_t seconds = ticks / kTicksPerSecond - kUnixEpochIn100ns / kTicksPerSecond;
+    std::int64_t days = seconds / 86400, rest = seconds % 86400;
+    if (rest < 0) rest += 86400, --days;
+    std::int64_t y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    if (y > 30827) return 0;
+    out->wYear = static_cast<WORD>(y);
+    out->wMonth = static_cast<WORD>(m);
+    out->wDay = static_cast<WORD>(d);
+    out->wDayOfWeek = static_cast<WORD>(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday
+    out->wHour = static_cast<WORD>(rest / 3600);
+    out->wMinute = static_cast<WORD>(rest / 60 % 60);
+    out->wSecond = static_cast<WORD>(rest % 60);
+    out->wMilliseconds = static_cast<WORD>(ticks % kTicksPerSecond / 10000);
+    return 1;
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime) {
+    if (!st || !fileTime) return 0;
+    if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 ||
+        st->wDay < 1 || st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 ||
+        st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
+        return 0;
+    std::int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay);
+    std::int64_t seconds = days * 86400 + st->wHour * 3600 + st->wMinute * 60 + st->wSecond;
+    *fileTime = FromTicks(kUnixEpochIn100ns + seconds * kTicksPerSecond +
+                          std::int64_t(st->wMilliseconds) * 10000);
+    return 1;
+}
+
+} // namespace win

@@ -1,0 +1,44 @@
+#pragma once
+// The process and its environment: parameters, environment, the running executable,
+// starting another program. Paths are program paths (cp1252, "\").
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// Environment lookup ignoring letter case, as on Windows. On Linux, where "appdata",
+// "homedrive" or "homepath" is absent, the Linux equivalent is supplied: $XDG_CONFIG_HOME
+// or ~/.config, the empty drive, $HOME (each in program form). Unset gives the empty text.
+std::string GetEnv(std::string_view name);
+
+// Splits a command line into tokens: runs of blanks separate tokens (a tab is an ordinary
+// character); a token that begins with a double quote runs to the next double quote or
+// to the end, without the quotes, and the next token may begin right after it; any other
+// token runs to the next blank.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// The process's parameters (after the program's own path) as cp1252 texts; the
+// separators are left as they are. Set once by the entry point from its argv.
+void SetProgramArguments(int argc, char** argv);
+// Parameter `index` (from 0), or the empty text when there are fewer.
+std::string ProgramParameter(int index);
+
+// Full path of the running executable, in program form.
+std::string ProgramFile();
+
+// Starts `file` with the parameter text as a separate process in the current folder and
+// does not wait. The process inherits no open files but the standard streams and is never
+// left as this process's zombie. When it cannot be started, the desktop's opener (on
+// Windows the shell's open action) is asked to open it, in the file's own folder. Returns
+// true when a process was started.
+// On Linux the parameter text is split with SplitCommandLine into argv and the file is made
+// executable first; the opener gets no parameters, which it cannot take.
+bool LaunchProgram(const std::string& file, const std::string& parameters);
+
+// True when `file` is a complete program this machine can run: an executable of the running
+// program's kind (ELF on Linux, PE32 i386 on Windows) whose headers and contents lie inside
+// the file, so that a download cut short is refused too.
+bool IsProgramForThisMachine(const std::string& file);
+
+} // namespace host
