@@ -1,10 +1,12 @@
 #include "archive/entry_data.h"
 
 #include <algorithm>
-#include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <new>
 #include <zlib.h>
+#if ZELVANTO_HAVE_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 namespace {
 std::uint32_t g_wholeEntryLimit = kWholeEntryLimit;
@@ -13,6 +15,80 @@ std::uint32_t g_wholeEntryLimit = kWholeEntryLimit;
 // times.
 constexpr std::uint32_t kWholeStep = 262144;
 } // namespace
+
+// One raw-deflate stream, the same few steps whichever library inflates: input and room
+// for output are given, a step inflates as far as both go and tells whether the stream
+// has ended, and after its end the input it took but did not use is known.
+#if ZELVANTO_HAVE_ISAL
+struct InflateStream {
+    inflate_state state;
+
+    bool Start() {
+        isal_inflate_init(&state);
+        state.crc_flag = ISAL_DEFLATE; // raw deflate, no wrapper, no checksum
+        state.next_in = nullptr;
+        state.avail_in = 0;
+        return true;
+    }
+    void Input(unsigned char* in, std::uint32_t size) {
+        state.next_in = in;
+        state.avail_in = size;
+    }
+    void Output(unsigned char* out, std::uint32_t size) {
+        state.next_out = out;
+        state.avail_out = size;
+    }
+    std::uint32_t InputLeft() const { return state.avail_in; }
+    std::uint32_t OutputLeft() const { return state.avail_out; }
+    // Z_OK, Z_STREAM_END at the stream's end, or Z_DATA_ERROR.
+    int Step() {
+        if (isal_inflate(&state) != ISAL_DECOMP_OK) return Z_DATA_ERROR;
+        return state.block_state == ISAL_BLOCK_FINISH ? Z_STREAM_END : Z_OK;
+    }
+    // ISA-L may have taken whole bytes past the end into its bit buffer.
+    std::uint32_t Unused() const {
+        return state.avail_in + std::uint32_t(state.read_in_length) / 8;
+    }
+};
+#else
+struct InflateStream {
+    z_stream state{};
+    bool made = false;
+
+    ~InflateStream() {
+        if (made) inflateEnd(&state);
+    }
+    bool Start() {
+        if (made) {
+            if (inflateReset(&state) != Z_OK) return false;
+        } else {
+            made = inflateInit2(&state, -MAX_WBITS) == Z_OK; // raw deflate, 32 KiB window
+        }
+        state.next_in = nullptr;
+        state.avail_in = 0;
+        return made;
+    }
+    void Input(unsigned char* in, std::uint32_t size) {
+        state.next_in = in;
+        state.avail_in = size;
+    }
+    void Output(unsigned char* out, std::uint32_t size) {
+        state.next_out = out;
+        state.avail_out = size;
+    }
+    std::uint32_t InputLeft() const { return state.avail_in; }
+    std::uint32_t OutputLeft() const { return state.avail_out; }
+    // Z_OK, Z_STREAM_END at the stream's end, or Z_DATA_ERROR. zlib's "no progress
+    // possible" is Z_OK here: the caller sees the lack of progress itself.
+    int Step() {
+        int r = inflate(&state, Z_NO_FLUSH);
+        if (r == Z_STREAM_END) return Z_STREAM_END;
+        return r == Z_OK || r == Z_BUF_ERROR ? Z_OK : Z_DATA_ERROR;
+    }
+    // zlib gives back whole bytes it read ahead.
+    std::uint32_t Unused() const { return state.avail_in; }
+};
+#endif
 
 void SetWholeEntryLimit(std::uint32_t bytes) {
     g_wholeEntryLimit = bytes;
@@ -47,14 +123,10 @@ bool Workspace::ReserveWhole(std::uint32_t in, std::uint32_t out) {
            reserve(wholeOut_, wholeOutSize_, out);
 }
 
-inflate_state* Workspace::StartInflate() {
-    if (!stream_) stream_.reset(new (std::nothrow) inflate_state);
-    if (!stream_) return nullptr;
+InflateStream* Workspace::StartInflate() {
+    if (!stream_) stream_.reset(new (std::nothrow) InflateStream);
     // Whatever an earlier entry left, unread input included, is not this entry's.
-    isal_inflate_init(stream_.get());
-    stream_->crc_flag = ISAL_DEFLATE; // raw deflate, no wrapper, no checksum
-    stream_->next_in = nullptr;
-    stream_->avail_in = 0;
+    if (!stream_ || !stream_->Start()) return nullptr;
     return stream_.get();
 }
 
@@ -150,29 +222,25 @@ int EntryData::ReadStored(unsigned char* out, std::uint32_t size) {
 // may still hold output from what it has taken in, so it is called on without input
 // until it reports the stream's end or makes no more progress.
 int EntryData::Inflate(unsigned char* out, std::uint32_t size) {
-    inflate_state& stream = *stream_;
-    stream.next_out = out;
-    stream.avail_out = size;
-    while (stream.avail_out > 0 && !ended_) {
-        if (stream.avail_in == 0 && remaining_ > 0) {
+    InflateStream& stream = *stream_;
+    stream.Output(out, size);
+    while (stream.OutputLeft() > 0 && !ended_) {
+        if (stream.InputLeft() == 0 && remaining_ > 0) {
             int n = ReadStored(work_.input_.get(), Workspace::kInputSize);
             if (n < 0) return n;
-            stream.next_in = work_.input_.get();
-            stream.avail_in = std::uint32_t(n);
+            stream.Input(work_.input_.get(), std::uint32_t(n));
         }
-        const std::uint32_t inBefore = stream.avail_in, outBefore = stream.avail_out;
-        if (isal_inflate(&stream) != ISAL_DECOMP_OK) return Z_DATA_ERROR;
-        if (stream.block_state == ISAL_BLOCK_FINISH)
+        const std::uint32_t inBefore = stream.InputLeft(), outBefore = stream.OutputLeft();
+        int r = stream.Step();
+        if (r == Z_DATA_ERROR) return r;
+        if (r == Z_STREAM_END)
             ended_ = true;
-        else if (stream.avail_in == inBefore && stream.avail_out == outBefore)
+        else if (stream.InputLeft() == inBefore && stream.OutputLeft() == outBefore)
             return Z_DATA_ERROR; // no progress: the stream goes on beyond the stored bytes
     }
-    // A stream that ends before its stored bytes do does not fit the stored size. The
-    // inflater may have taken whole bytes past the end into its bit buffer.
-    if (ended_ &&
-        (stream.avail_in + std::uint32_t(stream.read_in_length) / 8 > 0 || remaining_ > 0))
-        return Z_DATA_ERROR;
-    return int(size - stream.avail_out);
+    // A stream that ends before its stored bytes do does not fit the stored size.
+    if (ended_ && (stream.Unused() > 0 || remaining_ > 0)) return Z_DATA_ERROR;
+    return int(size - stream.OutputLeft());
 }
 
 // The whole entry in one call: its stored bytes read at once, then inflated into room for

@@ -4,9 +4,10 @@
 // inflated when deflated, and summed into a CRC-32.
 //
 // A deflated entry whose stored and plain sizes both fit a bounded buffer is inflated
-// whole by libdeflate, in one call; larger entries stream in steps through the inflate
-// of Intel's ISA-L, with its 32 KiB window and bounded buffers. Both are two to three
-// times faster than zlib's inflate, give the same bytes, and are held to the same end.
+// whole by libdeflate, in one call; larger entries stream in steps, with a 32 KiB window
+// and bounded buffers, through the inflate of Intel's ISA-L where the build has it
+// (ZELVANTO_HAVE_ISAL; two to three times faster) and through zlib's elsewhere (the
+// Windows build). All give the same bytes and are held to the same end.
 //
 // Each entry starts from nothing: its inflate state, pending input, counts, CRC and
 // cipher are its own. Its data ends where both its stored size and the deflate stream
@@ -24,7 +25,8 @@
 #include <unzip.h>
 
 struct libdeflate_decompressor;
-struct inflate_state;
+// The streaming inflater of this build (ISA-L's or zlib's), complete in entry_data.cpp.
+struct InflateStream;
 
 // The most plain data one chunk holds: one progress report each.
 constexpr std::uint32_t kChunkSize = 102400;
@@ -49,7 +51,7 @@ class Workspace {
     static constexpr std::uint32_t kInflatedSize = 1048576;
 
     Workspace();
-    ~Workspace(); // where inflate_state is complete
+    ~Workspace(); // where InflateStream is complete
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -59,7 +61,7 @@ class Workspace {
     friend class EntryData;
 
     // A fresh raw-deflate stream for the next entry, with no input pending.
-    inflate_state* StartInflate();
+    InflateStream* StartInflate();
     // Room for an entry inflated whole: `in` stored and `out` plain bytes, and the
     // decompressor. The buffers only grow, so that their pages stay with the process.
     bool ReserveWhole(std::uint32_t in, std::uint32_t out);
@@ -67,7 +69,7 @@ class Workspace {
     std::unique_ptr<unsigned char[]> data_;  // a chunk of stored data
     std::unique_ptr<unsigned char[]> input_; // stored bytes on their way to inflate
     std::unique_ptr<unsigned char[]> inflated_;
-    std::unique_ptr<inflate_state> stream_;
+    std::unique_ptr<InflateStream> stream_;
     std::unique_ptr<unsigned char[]> wholeIn_, wholeOut_;
     std::uint32_t wholeInSize_ = 0, wholeOutSize_ = 0;
     libdeflate_decompressor* decompressor_ = nullptr;
@@ -112,7 +114,7 @@ class EntryData {
     std::uint64_t remaining_ = 0; // stored bytes not yet read
     bool open_ = false;
     bool encrypted_ = false;
-    inflate_state* stream_ = nullptr; // streaming, when not null
+    InflateStream* stream_ = nullptr; // streaming, when not null
     bool whole_ = false;              // inflated whole by libdeflate
     bool ended_ = false;              // the deflate stream has ended
     std::uint64_t plainSize_ = 0;
