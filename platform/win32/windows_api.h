@@ -1,0 +1,30 @@
+#pragma once
+// For the Windows host itself only: <windows.h> after the shared headers. Its macros
+// (GENERIC_READ, INVALID_HANDLE_VALUE, ...) have the names of the win:: constants, so once
+// this is included the code names the system's macros, never win::X constants; every
+// Windows function is called as ::Function to tell it from the win:: declaration of the
+// same name. The system's DWORD is an unsigned long, win::DWORD a std::uint32_t: values
+// pass through locals of the right type, never through a cast pointer.
+#include "platform/files.h"
+#include "platform/win.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// A macro for ReplaceFileA that would rename host::ReplaceFile.
+#undef ReplaceFile
+
+namespace host {
+
+// Opens `path` (a program path, which is the host path) with CreateFileA when it is a file
+// on a disk; INVALID_HANDLE_VALUE for anything else (a folder, a pipe, a device such as
+// "NUL" or "COM1") or when it cannot be opened.
+::HANDLE OpenDiskFile(const char* path, ::DWORD access, ::DWORD share, ::DWORD disposition,
+                      ::DWORD flagsAndAttributes);
+
+} // namespace host
