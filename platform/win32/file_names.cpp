@@ -24,6 +24,13 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (source == INVALID_HANDLE_VALUE) return 0;
     ::CloseHandle(source);
+    // A read-only target refuses, as the system's own copy refuses it (which Wine as root
+    // does not).
+    ::DWORD target = ::GetFileAttributesA(newName);
+    if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
     return ::CopyFileA(existingName, newName, failIfExists);
 }
 
