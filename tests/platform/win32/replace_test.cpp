@@ -138,6 +138,9 @@ TEST(WindowsPendingFile, DiscardedOrDroppedItLeavesNothing) {
     EXPECT_FALSE(host::CreatePendingFile(In(dir, "fehlt\\target"), nowhere));
 }
 
+// The copy is written beside the target and takes its name only when complete: a refused
+// copy leaves the target as it was, and nothing is left beside it either way. It keeps the
+// source's last-write time, as the system's copy does.
 TEST(WindowsCopyFile, CopiesOverWritableTargetsOnly) {
     const struct {
         const char* name;
@@ -145,19 +148,36 @@ TEST(WindowsCopyFile, CopiesOverWritableTargetsOnly) {
         win::BOOL failIfExists;
         bool copied;
     } cases[] = {
-        {"nothing", At::Nothing, 0, true},          {"file", At::File, 0, true},
-        {"read-only file", At::ReadOnly, 0, false}, {"folder", At::Folder, 0, false},
+        {"nothing", At::Nothing, 0, true},
+        {"file", At::File, 0, true},
+        {"hidden file", At::Hidden, 0, true},
+        {"read-only file", At::ReadOnly, 0, false},
+        {"folder", At::Folder, 0, false},
         {"file, not replaced", At::File, 1, false},
+        {"nothing, not replaced", At::Nothing, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ts::TempDir dir;
         const std::string source = In(dir, "source"), target = In(dir, "target");
         ts::WriteFile(source, "new");
+        HANDLE h = ::CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        const FILETIME written{0x12345600u, 0x01C8B800u}; // in 2008
+        ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &written));
+        ::CloseHandle(h);
         Prepare(c.at, target);
         EXPECT_EQ(win::CopyFileA(source.c_str(), target.c_str(), c.failIfExists) != 0, c.copied);
+        if (c.copied) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            ASSERT_TRUE(::GetFileAttributesExA(target.c_str(), GetFileExInfoStandard, &data));
+            EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, written.dwLowDateTime);
+            EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, written.dwHighDateTime);
+        }
         CheckTarget(c.at, target, c.copied);
         EXPECT_EQ(ts::ReadFile(source), "new");
+        EXPECT_EQ(Names(dir).size(), 2u); // the source and the target
     }
 }
 
