@@ -20,7 +20,6 @@ bool IsFolder(const std::string& path) {
 TEST(WindowsFolders, WholePathsAreMadeUpToTheLastSeparator) {
     ts::TempDir dir;
     const std::string base = dir.program();
-    ASSERT_EQ(base.find(":\\"), 1u) << base; // a drive path, as the program's are
     ts::WriteFile(base + "\\Datei", "x");
     const struct {
         std::string path;

@@ -49,10 +49,14 @@ bool AppearsSoon(const std::string& path) {
     return false;
 }
 
-std::string WithoutEndSeparator(std::string path) {
-    while (path.size() > 3 && path.back() == '\\')
-        path.pop_back();
-    return path;
+// The full form of a folder path (drive, "\\" separators, no separator at the end), as
+// the system reports the current folder.
+std::string Full(const std::string& path) {
+    char full[MAX_PATH] = {};
+    std::string out(full, ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr));
+    while (out.size() > 3 && out.back() == '\\')
+        out.pop_back();
+    return out;
 }
 
 class WindowsLaunch : public ::testing::Test {
@@ -82,7 +86,7 @@ TEST_F(WindowsLaunch, StartsTheProgramWithItsParametersInTheCurrentFolder) {
     ASSERT_TRUE(host::LaunchProgram(self, parameters));
     ASSERT_TRUE(AppearsSoon(Out() + "\\done"));
     EXPECT_EQ(ts::ReadFile(Out() + "\\line"), "\"" + self + "\" " + parameters);
-    EXPECT_EQ(WithoutEndSeparator(ts::ReadFile(Out() + "\\folder")), dir.program() + "\\work");
+    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program() + "\\work"));
 }
 
 TEST_F(WindowsLaunch, MissingFileStartsNothing) {
@@ -125,7 +129,7 @@ TEST_F(WindowsLaunch, FileThatIsNoProgramGoesToTheShellInItsOwnFolder) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(recorded);
     EXPECT_NE(ts::ReadFile(Out() + "\\line").find("notes.zeltest"), std::string::npos);
-    EXPECT_EQ(WithoutEndSeparator(ts::ReadFile(Out() + "\\folder")), dir.program() + "\\docs");
+    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program() + "\\docs"));
 }
 
 TEST(WindowsEnvironment, NamesAreLookedUpIgnoringCase) {
