@@ -65,9 +65,12 @@ bool InstallFiles(const UpdateFiles& files, std::int64_t remoteVersion) {
     // planted) is no download of this run: the checked download replaces it, so that
     // neither it is installed nor it blocks every later update.
     if (!host::ReplaceFile(files.download, files.versioned)) return Discard(files.download);
-    bool copied = win::CopyFileA(files.versioned.c_str(), files.installed.c_str(), 0);
-    // A program run from the appdata folder itself is installed under the versioned name.
-    if (files.versioned != files.installed) win::DeleteFileA(files.versioned.c_str());
+    // A program run from the appdata folder itself is installed under the versioned name:
+    // the checked download is in place already (Windows refuses to copy a file onto
+    // itself).
+    const bool inPlace = files.versioned == files.installed;
+    bool copied = inPlace || win::CopyFileA(files.versioned.c_str(), files.installed.c_str(), 0);
+    if (!inPlace) win::DeleteFileA(files.versioned.c_str());
     if (!copied) return false;
     if (!IsInstallable(files.installed, remoteVersion)) return Discard(files.installed);
     // Opening again closes the settings file held since the check, unchanged.

@@ -36,6 +36,8 @@ std::string ShownPath(std::string_view programPath);
 
 // Host path -> program path. Returns false when the host name has no cp1252 form or
 // contains "\", since the program could not name it without confusing it with another.
+// On Windows program paths are host paths (ANSI, "\"): the three functions above and this
+// one give the path as it is, and this one never refuses.
 bool ToProgramPath(std::string_view hostPath, std::string& out);
 
 } // namespace text

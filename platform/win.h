@@ -1,6 +1,7 @@
 #pragma once
 // The Windows services the program's logic relies on. On Windows they are the system's own
-// calls (platform/win32/); on Linux, platform/posix/ emulates them.
+// calls (platform/win32/), with the few refusals of Windows that Wine does not make checked
+// first; on Linux, platform/posix/ emulates them.
 //
 // Names, arguments and results follow what the program expects of the Windows calls of
 // the same name; every path is a program path (cp1252, "\" separators), which the
@@ -63,9 +64,10 @@ constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 
-// Files. Returns INVALID_HANDLE_VALUE on failure. Share modes are accepted and not
-// enforced (nothing in the program depends on them for these files). Only regular files
-// open: a FIFO, a device or a socket is refused at once, without waiting for its other end.
+// Files. Returns INVALID_HANDLE_VALUE on failure. Share modes are the system's on Windows;
+// on Linux they are accepted and not enforced (nothing in the program depends on them for
+// these files). Only regular files open: a FIFO, a pipe, a device or a socket is refused at
+// once, without waiting for its other end.
 HANDLE CreateFileA(const char* fileName, DWORD desiredAccess, DWORD shareMode,
                    DWORD creationDisposition, DWORD flagsAndAttributes);
 BOOL CloseHandle(HANDLE handle);

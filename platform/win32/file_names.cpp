@@ -2,7 +2,10 @@
 // Replacing is MoveFileExA with replacement, written through to the disk; the program's
 // refusals (a folder or a read-only file at the target) are checked first, so that they
 // hold whatever the file system would allow.
+#include "platform/pending_file.h"
 #include "platform/win32/windows_api.h"
+
+#include <vector>
 
 namespace win {
 
@@ -16,15 +19,39 @@ BOOL MoveFileA(const char* existingName, const char* newName) {
     return ::MoveFileA(existingName, newName);
 }
 
+// The copy is written to a pending file beside the target and given the target's name only
+// when complete, so that a failed copy leaves the target as it was and an installed program
+// is never half there; the target's refusals are ReplaceFile's (a read-only file or a
+// folder stays). As the system's copy does, it takes the source's last-write time and
+// attributes.
 BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists) {
     if (!existingName || !newName || !*existingName || !*newName) return 0;
+    if (failIfExists && ::GetFileAttributesA(newName) != INVALID_FILE_ATTRIBUTES) {
+        ::SetLastError(ERROR_FILE_EXISTS);
+        return 0;
+    }
     // Only a file on a disk is copied: a pipe or a device has no end to copy up to.
-    ::HANDLE source =
-        host::OpenDiskFile(existingName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (source == INVALID_HANDLE_VALUE) return 0;
-    ::CloseHandle(source);
-    return ::CopyFileA(existingName, newName, failIfExists);
+    host::Handle source{host::OpenDiskFile(existingName, GENERIC_READ, FILE_SHARE_READ,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)};
+    if (!source) return 0;
+    host::PendingFile pending;
+    if (!host::CreatePendingFile(newName, pending)) return 0;
+    std::vector<char> buffer(65536);
+    for (;;) {
+        ::DWORD n = 0, written = 0;
+        if (!::ReadFile(source.get(), buffer.data(), ::DWORD(buffer.size()), &n, nullptr)) return 0;
+        if (n == 0) break;
+        if (!::WriteFile(pending.handle.get(), buffer.data(), n, &written, nullptr) || written != n)
+            return 0; // the pending copy is discarded
+    }
+    ::FILETIME written{};
+    if (!::GetFileTime(source.get(), nullptr, nullptr, &written) ||
+        !::SetFileTime(pending.handle.get(), nullptr, nullptr, &written))
+        return 0;
+    ::DWORD attributes = ::GetFileAttributesA(existingName);
+    if (!host::PlacePendingFile(pending, newName)) return 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesA(newName, attributes);
+    return 1;
 }
 
 } // namespace win

@@ -1,14 +1,36 @@
 // File handles on Windows: the system's own. Only files on a disk open: a folder fails
 // to open without backup semantics anyway, and a pipe or a device (NUL, CON, COM1) is
-// closed again at once, as the program has no use for them. Share modes and the refusals
-// of read-only and hidden files are the system's.
+// closed again at once, as the program has no use for them. Share modes are the system's.
+// Two refusals of Windows are checked here before the system is asked, so that they hold
+// wherever the program runs (Wine as root writes to read-only files, and it replaces hidden
+// files without being asked to keep them hidden): a read-only file refuses every write
+// access, and CREATE_ALWAYS replaces a hidden or system file only when the flags ask for
+// those attributes.
 #include "platform/win32/windows_api.h"
 
 namespace host {
+namespace {
+
+bool Refused(const char* path, ::DWORD access, ::DWORD disposition, ::DWORD flagsAndAttributes) {
+    ::DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false; // the system answers for these itself
+    bool writes = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) ||
+                  disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    if (writes && disposition != CREATE_NEW && (attributes & FILE_ATTRIBUTE_READONLY)) return true;
+    ::DWORD special = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    return disposition == CREATE_ALWAYS && (special & ~flagsAndAttributes);
+}
+
+} // namespace
 
 ::HANDLE OpenDiskFile(const char* path, ::DWORD access, ::DWORD share, ::DWORD disposition,
                       ::DWORD flagsAndAttributes) {
     if (!path || !*path) return INVALID_HANDLE_VALUE;
+    if (Refused(path, access, disposition, flagsAndAttributes)) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     ::HANDLE h =
         ::CreateFileA(path, access, share, nullptr, disposition, flagsAndAttributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) return h;

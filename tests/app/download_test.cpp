@@ -9,14 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,21 +28,16 @@ class FullQueuePort {
     FullQueuePort() {
         listener_ = testing_support::ListenOnLoopback(0, port_);
         // One connection fills a queue of length 0; it is never accepted.
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        at.sin_port = htons(port_);
-        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (connect(filler_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) std::abort();
+        filler_ = testing_support::ConnectToLoopback(port_);
     }
     ~FullQueuePort() {
-        close(filler_);
-        close(listener_);
+        CloseSocket(filler_);
+        CloseSocket(listener_);
     }
     std::uint16_t port() const { return port_; }
 
   private:
-    int listener_ = -1, filler_ = -1;
+    Socket listener_ = kNoSocket, filler_ = kNoSocket;
     std::uint16_t port_ = 0;
 };
 
@@ -445,7 +435,10 @@ TEST_P(DownloadTest, Fetch) {
         dir_.host(c.target == Target::MissingFolder ? "missing/target.bin" : "target.bin");
     bool existed = c.target == Target::Existing || c.target == Target::ReadOnly;
     if (existed) WriteFile(hostTarget, kOldContents);
-    if (c.target == Target::ReadOnly) chmod(hostTarget.c_str(), 0444);
+    if (c.target == Target::ReadOnly)
+        std::filesystem::permissions(hostTarget, std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::others_read);
     if (c.peer == Peer::SocketsStopped) net::Cleanup();
 
     auto start = std::chrono::steady_clock::now();

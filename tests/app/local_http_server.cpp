@@ -2,13 +2,6 @@
 
 #include "support/loopback.h"
 
-#include <arpa/inet.h>
-#include <cstdlib>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace testing_support {
 
 LocalHttpServer::LocalHttpServer() {
@@ -19,7 +12,7 @@ LocalHttpServer::LocalHttpServer() {
 LocalHttpServer::~LocalHttpServer() {
     stop_ = true;
     thread_.join();
-    close(listener_);
+    CloseSocket(listener_);
 }
 
 std::string LocalHttpServer::host() const {
@@ -38,22 +31,20 @@ std::vector<std::string> LocalHttpServer::Requests() {
 
 void LocalHttpServer::Run() {
     while (!stop_) {
-        pollfd p{listener_, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        int connection = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
+        if (!WaitReadable(listener_, 50)) continue;
+        Socket connection = Accept(listener_);
+        if (connection == kNoSocket) continue;
         Answer(connection);
-        close(connection);
+        CloseSocket(connection);
     }
 }
 
-void LocalHttpServer::Answer(int connection) {
+void LocalHttpServer::Answer(Socket connection) {
     std::string request;
     char buffer[1024];
     while (request.find("\r\n\r\n") == std::string::npos) {
-        pollfd p{connection, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) return;
-        ssize_t n = recv(connection, buffer, sizeof buffer, 0);
+        if (!WaitReadable(connection, 5000)) return;
+        int n = Receive(connection, buffer, sizeof buffer);
         if (n <= 0) return;
         request.append(buffer, size_t(n));
     }
@@ -71,12 +62,8 @@ void LocalHttpServer::Answer(int connection) {
     std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n" +
                            "Content-Length: " + std::to_string(length) + "\r\n" +
                            "Connection: close\r\n\r\n" + reply.body;
-    for (size_t sent = 0; sent < response.size();) {
-        ssize_t n = send(connection, response.data() + sent, response.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return;
-        sent += size_t(n);
-    }
-    shutdown(connection, SHUT_WR);
+    SendAll(connection, response);
+    EndSending(connection);
 }
 
 } // namespace testing_support

@@ -1,6 +1,8 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 for the tests: one request per connection, answers
 // from a table of paths, and a log of the paths asked for.
+#include "support/loopback.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -34,9 +36,9 @@ class LocalHttpServer {
 
   private:
     void Run();
-    void Answer(int connection);
+    void Answer(Socket connection);
 
-    int listener_ = -1;
+    Socket listener_ = kNoSocket;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;

@@ -35,7 +35,7 @@ class Startup : public ::testing::Test {
     void TearDown() override {
         std::filesystem::current_path(previous_);
         for (const char* name : {"HOMEDRIVE", "homepath", "APPDATA"})
-            unsetenv(name);
+            testing_support::SetEnv(name, nullptr);
     }
 
     // Starts the program with a command line in the program's form, split by the
@@ -135,15 +135,15 @@ INSTANTIATE_TEST_SUITE_P(Startup, HandOverCase, ::testing::ValuesIn(kHandOvers),
 
 TEST_F(Startup, DefaultFolderJoinsDriveAndPathAsBuilt) {
     // Names are looked up ignoring letter case.
-    setenv("HOMEDRIVE", "C:", 1);
-    setenv("homepath", "\\Users\\user1", 1);
+    testing_support::SetEnv("HOMEDRIVE", "C:");
+    testing_support::SetEnv("homepath", "\\Users\\user1");
     EXPECT_EQ(BuildDefaultFolder(), "C:\\\\Users\\user1\\Desktop");
     EXPECT_EQ(Start(""), 0);
     EXPECT_EQ(ui::Ui().defaultFolder, "C:\\\\Users\\user1\\Desktop");
 }
 
 TEST_F(Startup, AppDataFolderIsTheEnvironmentsValue) {
-    setenv("APPDATA", (dir_.host() + "/conf").c_str(), 1);
+    testing_support::SetEnv("APPDATA", dir_.host("conf").c_str());
     EXPECT_EQ(Start(""), 0);
     EXPECT_EQ(AppDataFolder(), dir_.program() + "\\conf");
 }

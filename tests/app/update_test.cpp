@@ -9,11 +9,14 @@
 #include "support/test_support.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,7 +32,11 @@ const char* const kProgramPath = "/programs/Zelvanto.exe";
 
 // A real program of this machine, small enough to serve many times.
 std::string SomeProgram() {
+#ifdef _WIN32
+    return ReadFile(std::string(std::getenv("SystemRoot")) + "\\system32\\hostname.exe");
+#else
     return ReadFile("/usr/bin/true");
+#endif
 }
 
 // The same, as the update server offers it for `version`: with its signature trailer.
@@ -288,9 +295,11 @@ TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
         Outcome outcome;
     } cases[] = {
         {"stale versioned file in appdata", Plant::StaleVersioned, Outcome::Installed},
-        {"link at the install target", Plant::LinkAtTarget, Outcome::Installed},
         {"read-only file at the install target", Plant::ReadOnlyTarget, Outcome::Refused},
+#ifndef _WIN32 // links and FIFOs of the Linux host
+        {"link at the install target", Plant::LinkAtTarget, Outcome::Installed},
         {"FIFO as update.txt", Plant::FifoVersionText, Outcome::NoUpdate},
+#endif
     };
     const std::string program = SignedProgram(4);
     for (const auto& c : cases) {
@@ -304,19 +313,28 @@ TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
         case Plant::StaleVersioned:
             WriteFile(dir.host("appdata/Zelvanto4.exe"), "#!/bin/sh\n");
             break;
+        case Plant::ReadOnlyTarget:
+            WriteFile(dir.host("program/Zelvanto4.exe"), "#!/bin/sh\n");
+            std::filesystem::permissions(dir.host("program/Zelvanto4.exe"),
+                                         std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::remove);
+            break;
+#ifndef _WIN32
         case Plant::LinkAtTarget:
             ASSERT_EQ(
                 symlink(dir.host("elsewhere").c_str(), dir.host("program/Zelvanto4.exe").c_str()),
                 0);
             break;
-        case Plant::ReadOnlyTarget:
-            WriteFile(dir.host("program/Zelvanto4.exe"), "#!/bin/sh\n");
-            chmod(dir.host("program/Zelvanto4.exe").c_str(), 0444);
-            break;
         case Plant::FifoVersionText:
             server.Serve(kVersionPath, {404, "not here"});
             ASSERT_EQ(mkfifo(dir.host("update.txt").c_str(), 0644), 0);
             break;
+#else
+        default:
+            break;
+#endif
         }
         auto result = start.Check();
         CloseSettings();
@@ -326,9 +344,8 @@ TEST_F(UpdateCheck, PlantedFilesNeverGetInstalled) {
         if (c.outcome == Outcome::Installed) {
             program_files.push_back("Zelvanto4.exe");
             EXPECT_EQ(start.Settings(), "Version = 4\r\n");
-            struct stat st {};
-            ASSERT_EQ(lstat(dir.host("program/Zelvanto4.exe").c_str(), &st), 0);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_TRUE(std::filesystem::is_regular_file(
+                std::filesystem::symlink_status(dir.host("program/Zelvanto4.exe"))));
             EXPECT_EQ(ReadFile(dir.host("program/Zelvanto4.exe")), program);
         } else {
             EXPECT_EQ(start.Settings(), "Version = 3\r\n");

@@ -99,7 +99,7 @@ TEST_P(ReaderNames, ComeBackInLocalForm) {
     EXPECT_EQ(ArchiveLastExtractReport().unsafeName, c.usable ? 0 : 1);
     std::string file = c.local.substr(c.local.find_last_of('\\') + 1);
     if (c.usable && !file.empty() && file.size() < 255) {
-        EXPECT_EQ(testing_support::ReadFile(tmp.host("out/" + text::Cp1252ToUtf8(file))), "x");
+        EXPECT_EQ(testing_support::ReadFile(tmp.host("out/" + text::ToHostPath(file))), "x");
     }
 }
 

@@ -1,6 +1,7 @@
 // What the engine packs, the engine unpacks: with and without a password, with the
 // unpack workflow's order of calls (first entry's flag, then extraction).
 #include "archive/archive.h"
+#include "platform/text.h"
 #include "platform/win.h"
 #include "support/engine_fixture.h"
 
@@ -19,7 +20,7 @@ TEST_P(RoundTrip, PackedFilesComeBackWithTheirBytesAndAttributes) {
     std::string big;
     for (int i = 0; big.size() < 250000; ++i)
         big += "Zeile " + std::to_string(i) + "\r\n";
-    WriteFile(tmp.host("gro\xC3\x9F.txt"), big);
+    WriteFile(tmp.host(text::ToHostPath("gro\xDF.txt")), big);
     WriteFile(tmp.host("leer.txt"), "");
     WriteFile(tmp.host("nur-lesen.txt"), "schreibgesch\xC3\xBCtzt");
     ASSERT_TRUE(
@@ -40,7 +41,7 @@ TEST_P(RoundTrip, PackedFilesComeBackWithTheirBytesAndAttributes) {
     EXPECT_EQ(first.name, "gro\xDF.txt");
 
     EXPECT_EQ(ArchiveExtract(Program("packed.zip"), "*.*", Program("out"), 1), 3);
-    EXPECT_EQ(ReadFile(tmp.host("out/gro\xC3\x9F.txt")), big);
+    EXPECT_EQ(ReadFile(tmp.host("out/" + text::ToHostPath("gro\xDF.txt"))), big);
     EXPECT_EQ(ReadFile(tmp.host("out/leer.txt")), "");
     EXPECT_EQ(ReadFile(tmp.host("out/nur-lesen.txt")), "schreibgesch\xC3\xBCtzt");
     EXPECT_EQ(win::GetFileAttributesA(Program("out\\nur-lesen.txt").c_str()) &

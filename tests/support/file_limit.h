@@ -1,7 +1,7 @@
 #pragma once
-// A full disk made deterministic: while a FileSizeLimit lives, this process cannot make a
-// file larger than the given size. A write past it fails (EFBIG, or a short write), as on
-// a full disk, instead of raising SIGXFSZ, which is ignored meanwhile. Needs no root.
+// Linux only (setrlimit). A full disk made deterministic: while a FileSizeLimit lives, this process
+// cannot make a file larger than the given size. A write past it fails (EFBIG, or a short write),
+// as on a full disk, instead of raising SIGXFSZ, which is ignored meanwhile. Needs no root.
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>

@@ -2,6 +2,8 @@
 // A one-connection TCP server on 127.0.0.1 that plays a script: it accepts one client,
 // reads its request (up to the blank line that ends the header block), then sends exact
 // bytes with chosen pauses and ends the connection as the script says.
+#include "support/loopback.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -56,7 +58,7 @@ class ScriptServer {
     void Serve();
 
     std::vector<ScriptStep> script_;
-    int listener_ = -1;
+    Socket listener_ = kNoSocket;
     std::uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<bool> accepted_{false};
@@ -76,7 +78,7 @@ class RefusingPort {
     std::uint16_t port() const { return port_; }
 
   private:
-    int socket_ = -1;
+    Socket socket_ = kNoSocket;
     std::uint16_t port_ = 0;
 };
 

@@ -2,23 +2,37 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 namespace testing_support {
 
 TempDir::TempDir() {
+    namespace fs = std::filesystem;
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zelvanto-test-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    host_ = pattern;
+    fs::path folder = base && *base ? fs::path(base) : fs::temp_directory_path();
+    // A fresh name that no other test (of this or another program) holds.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "zelvanto-test-";
+        for (int i = 0; i < 8; ++i)
+            name += letters[random() % (sizeof letters - 1)];
+        std::error_code ec;
+        if (fs::create_directory(folder / name, ec)) {
+            host_ = (folder / name).string();
+            return;
+        }
+    }
+    std::abort();
 }
 
 TempDir::~TempDir() {
@@ -28,6 +42,16 @@ TempDir::~TempDir() {
         std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(host_, ec);
+}
+
+std::string TempDir::host(const std::string& relative) const {
+#ifdef _WIN32
+    std::string path = host_ + "\\" + relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+#else
+    return host_ + "/" + relative;
+#endif
 }
 
 std::string TempDir::program() const {
@@ -53,25 +77,24 @@ bool Exists(const std::string& hostPath) {
     return std::filesystem::exists(std::filesystem::symlink_status(hostPath, ec));
 }
 
+void SetEnv(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : ""); // an empty value removes the variable
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 int Run(const std::string& command) {
     int status = std::system(command.c_str());
+#ifdef _WIN32
+    return status;
+#else
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-SpecialFiles::SpecialFiles(const TempDir& folder)
-    : fifo(folder.host("fifo")), socket(folder.host("sock")) {
-    if (mkfifo(fifo.c_str(), 0644) != 0) return;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socket.size() >= sizeof address.sun_path) return;
-    socket.copy(address.sun_path, socket.size());
-    socketHandle_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ok = socketHandle_ >= 0 &&
-         bind(socketHandle_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-}
-
-SpecialFiles::~SpecialFiles() {
-    if (socketHandle_ >= 0) close(socketHandle_);
+#endif
 }
 
 } // namespace testing_support

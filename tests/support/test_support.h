@@ -4,8 +4,8 @@
 
 namespace testing_support {
 
-// A fresh folder under $TMPDIR (host path, no trailing "/"), removed with its contents
-// when the object goes.
+// A fresh folder under $TMPDIR (Linux) or the user's temporary folder (Windows), as a
+// host path without a trailing separator, removed with its contents when the object goes.
 class TempDir {
   public:
     TempDir();
@@ -15,16 +15,17 @@ class TempDir {
     const std::string& host() const { return host_; }
     // The same folder as a program path ("\" separators, cp1252).
     std::string program() const;
-    // host() + "/" + relative
-    std::string host(const std::string& relative) const { return host_ + "/" + relative; }
+    // `relative` ("/" separated) inside the folder, with the host's separators.
+    std::string host(const std::string& relative) const;
 
   private:
     std::string host_;
 };
 
-// A FIFO and a bound Unix socket in `folder`: files that are no regular files, which an
-// open for reading would block on or cannot read. Host paths; the socket is closed when
-// the object goes. `ok` is false when either could not be made.
+#ifndef _WIN32
+// A FIFO and a bound Unix socket in `folder` (Linux only): files that are no regular
+// files, which an open for reading would block on or cannot read. Host paths; the socket
+// is closed when the object goes. `ok` is false when either could not be made.
 struct SpecialFiles {
     explicit SpecialFiles(const TempDir& folder);
     ~SpecialFiles();
@@ -37,11 +38,14 @@ struct SpecialFiles {
   private:
     int socketHandle_ = -1;
 };
+#endif
 
 std::string ReadFile(const std::string& hostPath);
 void WriteFile(const std::string& hostPath, const std::string& bytes);
 bool Exists(const std::string& hostPath);
-// Runs a shell command (test peers only) and returns its exit status.
+// Sets the environment variable `name` to `value`, or removes it when `value` is null.
+void SetEnv(const char* name, const char* value);
+// Runs a shell command (test peers, Linux only) and returns its exit status.
 int Run(const std::string& command);
 
 } // namespace testing_support

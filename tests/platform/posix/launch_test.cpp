@@ -1,5 +1,6 @@
-// Starting another program, telling a program of this machine from other files, and the
-// file services of the update: its version text and the copy that installs a program.
+// The Linux host's side of the update's services: starting another program (fork and
+// exec, the desktop opener), telling an ELF program of this machine from other files, a
+// FIFO as the version text, and the copy that installs a program past links.
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -149,26 +150,6 @@ TEST(ProgramCheck, OnlyCompleteProgramsOfThisMachinePass) {
     }
     EXPECT_FALSE(host::IsProgramForThisMachine(ProgramPath(dir.host("missing"))));
     EXPECT_FALSE(host::IsProgramForThisMachine(dir.program()));
-}
-
-TEST(FirstLine, EndsAtCrLfOrZeroByte) {
-    TempDir dir;
-    const std::pair<std::string, std::string> cases[] = {
-        {"4\r\n5\r\n", "4"},
-        {"4\n5", "4"},
-        {"  7\r", "  7"},
-        {std::string("ab\0cd", 5), "ab"},
-        {"", ""},
-        {"\r\n4", ""},
-        {"4", "4"},
-        {std::string(3000, 'x') + "\n", std::string(3000, 'x')},
-    };
-    for (const auto& [bytes, line] : cases) {
-        WriteFile(dir.host("update.txt"), bytes);
-        EXPECT_EQ(host::ReadFirstLine(dir.program() + "\\update.txt"), line) << bytes;
-    }
-    EXPECT_EQ(host::ReadFirstLine(dir.program() + "\\missing.txt"), "");
-    EXPECT_EQ(host::ReadFirstLine(dir.program()), "");
 }
 
 // A FIFO with no writer would hold a reader forever; it is not read at all.

@@ -1,21 +1,11 @@
-// The zip cipher built for Windows, against an entry another tool encrypted.
+// The zip cipher against an entry another tool encrypted.
 #include "archive/zip_crypto.h"
-#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The Windows host layer's random source arrives with that layer; until then this program
-// supplies a counter, which is all the header round trip below needs.
-void host::RandomBytes(void* buffer, std::size_t size) {
-    static unsigned char next = 0;
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = next++;
-}
 
 namespace {
 
@@ -31,7 +21,7 @@ const std::vector<unsigned char> kPeerBytes = {0x55, 0xF9, 0x3C, 0x6C, 0x1A, 0x8
                                                0x0A, 0x06, 0x36, 0xB0, 0xFF, 0xC7, 0x9E, 0x60, 0x49,
                                                0xC0, 0x76, 0x17, 0x9F, 0x25, 0xD8, 0xE4, 0x2E};
 
-TEST(ZipCryptoOnWindows, DecryptsWhatAPeerEncrypted) {
+TEST(ZipCrypto, DecryptsWhatAPeerEncrypted) {
     std::vector<unsigned char> bytes = kPeerBytes;
     ZipCrypto cipher(kPassword);
     ASSERT_TRUE(cipher.CheckHeader(bytes.data(), kCheckByte));
@@ -45,12 +35,12 @@ TEST(ZipCryptoOnWindows, DecryptsWhatAPeerEncrypted) {
     EXPECT_EQ(again, kPeerBytes);
 }
 
-TEST(ZipCryptoOnWindows, AWrongPasswordFailsTheCheckByte) {
+TEST(ZipCrypto, AWrongPasswordFailsTheCheckByte) {
     std::vector<unsigned char> bytes = kPeerBytes;
     EXPECT_FALSE(ZipCrypto("Geheim").CheckHeader(bytes.data(), kCheckByte));
 }
 
-TEST(ZipCryptoOnWindows, MadeHeadersCarryTheCrc) {
+TEST(ZipCrypto, MadeHeadersCarryTheCrc) {
     const std::uint32_t crc = 0x5ACBBA33u;
     unsigned char header[ZipCrypto::kHeaderSize];
     ZipCrypto(kPassword).MakeHeader(crc, header);

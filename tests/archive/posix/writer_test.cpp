@@ -1,9 +1,9 @@
 // The archive writer: the records it writes, its progress reports and abort, its
 // failures and limits, and what other zip tools make of its archives.
+#include "../zip_records.h"
 #include "archive/archive.h"
 #include "support/file_limit.h"
 #include "support/test_support.h"
-#include "zip_records.h"
 
 #include "platform/text.h"
 
@@ -114,7 +114,8 @@ std::string Quote(const std::string& s) {
 std::string PeerCheckScript() {
     const char* source = std::getenv("ZELVANTO_SOURCE_DIR");
     if (source && *source) return std::string(source) + "/tests/archive/zip_peer_check.py";
-    return fs::absolute(fs::path(__FILE__).parent_path() / "zip_peer_check.py").string();
+    return fs::absolute(fs::path(__FILE__).parent_path().parent_path() / "zip_peer_check.py")
+        .string();
 }
 
 // Every peer reads the archive; Python's zipfile gives back each entry's exact bytes

@@ -1,0 +1,170 @@
+// The process on Windows: the environment ignores letter case by nature, the running
+// program is found, and LaunchProgram starts a program with CreateProcessA or, when the
+// file is no program, through the shell's "open" action. The started program is this test
+// program again: when it finds ZEL_LAUNCH_RECORD set, it records its command line and its
+// current folder there before any test runs, and ends.
+#include "platform/process.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+namespace ts = testing_support;
+
+const char kRecordVariable[] = "ZEL_LAUNCH_RECORD";
+
+// Writes a file with the system's calls alone (the recorder runs before the runtime's
+// own objects are made).
+void Record(const std::string& path, const std::string& text) {
+    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    ::WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
+    ::CloseHandle(h);
+}
+
+// Runs before main in every start of the program.
+const bool kRecorded = [] {
+    char folder[MAX_PATH] = {};
+    if (!::GetEnvironmentVariableA(kRecordVariable, folder, sizeof folder)) return false;
+    char current[MAX_PATH] = {};
+    ::GetCurrentDirectoryA(sizeof current, current);
+    Record(std::string(folder) + "\\line", ::GetCommandLineA());
+    Record(std::string(folder) + "\\folder", current);
+    Record(std::string(folder) + "\\done", "");
+    ::ExitProcess(0);
+}();
+
+// Waits up to 60 s for the file the started program writes last.
+bool AppearsSoon(const std::string& path) {
+    for (int i = 0; i < 1200; ++i) {
+        if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+        ::Sleep(50);
+    }
+    return false;
+}
+
+// The full form of a folder path (drive, "\\" separators, no separator at the end), as
+// the system reports the current folder.
+std::string Full(const std::string& path) {
+    char full[MAX_PATH] = {};
+    std::string out(full, ::GetFullPathNameA(path.c_str(), sizeof full, full, nullptr));
+    while (out.size() > 3 && out.back() == '\\')
+        out.pop_back();
+    return out;
+}
+
+class WindowsLaunch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(::GetCurrentDirectoryA(sizeof previous, previous));
+        for (const char* name : {"work", "out", "docs"})
+            ASSERT_TRUE(::CreateDirectoryA((dir.program() + "\\" + name).c_str(), nullptr));
+        ASSERT_TRUE(::SetEnvironmentVariableA(kRecordVariable, Out().c_str()));
+    }
+    void TearDown() override {
+        ::SetEnvironmentVariableA(kRecordVariable, nullptr);
+        ASSERT_TRUE(::SetCurrentDirectoryA(previous));
+    }
+    std::string Out() const { return dir.program() + "\\out"; }
+
+    ts::TempDir dir;
+    char previous[MAX_PATH] = {};
+};
+
+TEST_F(WindowsLaunch, StartsTheProgramWithItsParametersInTheCurrentFolder) {
+    ASSERT_FALSE(kRecorded);
+    const std::string self = host::ProgramFile();
+    ASSERT_TRUE(::SetCurrentDirectoryA((dir.program() + "\\work").c_str()));
+    // "\xE4" is a-umlaut in cp1252.
+    const std::string parameters = "/update \"C:\\x y\\Zelvanto.exe\" M\xE4rz  \"\"end";
+    ASSERT_TRUE(host::LaunchProgram(self, parameters));
+    ASSERT_TRUE(AppearsSoon(Out() + "\\done"));
+    EXPECT_EQ(ts::ReadFile(Out() + "\\line"), "\"" + self + "\" " + parameters);
+    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program() + "\\work"));
+}
+
+TEST_F(WindowsLaunch, MissingFileStartsNothing) {
+    EXPECT_FALSE(host::LaunchProgram(dir.program() + "\\Zelvanto4.exe", "/update x"));
+    EXPECT_FALSE(host::LaunchProgram(dir.program() + "\\docs", ""));
+    EXPECT_FALSE(host::LaunchProgram("", ""));
+}
+
+// A file that is no program goes to the shell's open action, which starts what is
+// registered for its kind, in the file's own folder. The test registers this program for
+// a kind of its own and removes the registration again.
+TEST_F(WindowsLaunch, FileThatIsNoProgramGoesToTheShellInItsOwnFolder) {
+    const std::string self = host::ProgramFile();
+    const std::string kind = "Zelvanto.TestDocument";
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, ".zeltest", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                          nullptr) != ERROR_SUCCESS)
+        GTEST_SKIP() << "no file kinds can be registered here";
+    ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kind.c_str()),
+                     DWORD(kind.size() + 1));
+    ::RegCloseKey(key);
+    const std::string command = "\"" + self + "\" \"%1\"";
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CLASSES_ROOT, (kind + "\\shell\\open\\command").c_str(), 0,
+                                nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                     DWORD(command.size() + 1));
+    ::RegCloseKey(key);
+
+    const std::string document = dir.program() + "\\docs\\notes.zeltest";
+    ts::WriteFile(document, "just text\r\n"); // no program: CreateProcessA refuses it
+    ASSERT_TRUE(::SetCurrentDirectoryA((dir.program() + "\\work").c_str()));
+    bool started = host::LaunchProgram(document, "");
+    bool recorded = started && AppearsSoon(Out() + "\\done");
+    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, (kind + "\\shell\\open\\command").c_str());
+    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, (kind + "\\shell\\open").c_str());
+    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, (kind + "\\shell").c_str());
+    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, kind.c_str());
+    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, ".zeltest");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(recorded);
+    EXPECT_NE(ts::ReadFile(Out() + "\\line").find("notes.zeltest"), std::string::npos);
+    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program() + "\\docs"));
+}
+
+TEST(WindowsEnvironment, NamesAreLookedUpIgnoringCase) {
+    ASSERT_TRUE(::SetEnvironmentVariableA("ZelvantoTestVariable", "Wert \xE4"));
+    EXPECT_EQ(host::GetEnv("ZELVANTOTESTVARIABLE"), "Wert \xE4");
+    EXPECT_EQ(host::GetEnv("zelvantotestvariable"), "Wert \xE4");
+    EXPECT_EQ(host::GetEnv("ZelvantoTestVariabl"), "");
+    const std::string longValue(5000, 'v'); // beyond the first buffer
+    ASSERT_TRUE(::SetEnvironmentVariableA("ZelvantoTestVariable", longValue.c_str()));
+    EXPECT_EQ(host::GetEnv("zelvantoTESTvariable"), longValue);
+    ::SetEnvironmentVariableA("ZelvantoTestVariable", nullptr);
+    EXPECT_EQ(host::GetEnv("ZelvantoTestVariable"), "");
+    // Windows' own folder variables are there as they are.
+    EXPECT_FALSE(host::GetEnv("appdata").empty());
+}
+
+TEST(WindowsProcess, TheRunningProgramIsAnExecutableFile) {
+    const std::string self = host::ProgramFile();
+    ASSERT_GT(self.size(), 4u);
+    EXPECT_EQ(self.substr(self.size() - 4), ".exe");
+    EXPECT_EQ(self.find('/'), std::string::npos);
+    DWORD attributes = ::GetFileAttributesA(self.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(WindowsProcess, ParametersAreKeptAsTheyCame) {
+    char program[] = "Zelvanto.exe", a[] = "/update", b[] = "C:\\Daten\\M\xE4rz.zip";
+    char* argv[] = {program, a, b, nullptr};
+    host::SetProgramArguments(3, argv);
+    EXPECT_EQ(host::ProgramParameter(0), "/update");
+    EXPECT_EQ(host::ProgramParameter(1), "C:\\Daten\\M\xE4rz.zip");
+    EXPECT_EQ(host::ProgramParameter(2), "");
+    EXPECT_EQ(host::ProgramParameter(-1), "");
+    host::SetProgramArguments(0, nullptr);
+}
+
+} // namespace
