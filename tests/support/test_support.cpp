@@ -16,8 +16,12 @@ namespace testing_support {
 
 TempDir::TempDir() {
     namespace fs = std::filesystem;
+#ifdef _WIN32
+    fs::path folder = fs::temp_directory_path(); // TMP or TEMP; a Linux TMPDIR means nothing
+#else
     const char* base = std::getenv("TMPDIR");
-    fs::path folder = base && *base ? fs::path(base) : fs::temp_directory_path();
+    fs::path folder = base && *base ? fs::path(base) : fs::path("/tmp");
+#endif
     // A fresh name that no other test (of this or another program) holds.
     std::random_device seed;
     std::mt19937 random(seed());
