@@ -8,7 +8,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -89,6 +91,15 @@ void SetEnv(const char* name, const char* value) {
         setenv(name, value, 1);
     else
         unsetenv(name);
+#endif
+}
+
+bool UnderWine() {
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
 #endif
 }
 
