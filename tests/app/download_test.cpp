@@ -56,6 +56,9 @@ struct Case {
     std::string hostName = "127.0.0.1";
     Peer peer = Peer::Script;
     DownloadLimits limits = kVersionTextLimits;
+    // The server resets the connection after data. Wine's recv reports that as an orderly
+    // end (a plain Winsock client shows it too), where Windows reports WSAECONNRESET.
+    bool resetAfterData = false;
 };
 
 const std::string kOk = "HTTP/1.1 200 OK\r\n";
@@ -336,7 +339,8 @@ const std::vector<Case> kCases = {
      // A reset is no close: the body is not whole.
      .script = {SendBytes(kOk + "\r\nabc"), PauseMs(30), ResetNow()},
      .result = 0,
-     .target = Target::Existing},
+     .target = Target::Existing,
+     .resetAfterData = true},
 
     // Bounded header parsing.
     {.name = "HeaderBlockOverSeveralReads",
@@ -422,6 +426,8 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 TEST_P(DownloadTest, Fetch) {
     const Case& c = GetParam();
+    if (c.resetAfterData && UnderWine())
+        GTEST_SKIP() << "Wine's recv takes a reset after data for an orderly end";
     ScriptServer server(c.script);
     RefusingPort refusing;
     std::optional<FullQueuePort> unanswering;

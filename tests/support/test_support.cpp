@@ -8,7 +8,9 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -16,8 +18,12 @@ namespace testing_support {
 
 TempDir::TempDir() {
     namespace fs = std::filesystem;
+#ifdef _WIN32
+    fs::path folder = fs::temp_directory_path(); // TMP or TEMP; a Linux TMPDIR means nothing
+#else
     const char* base = std::getenv("TMPDIR");
-    fs::path folder = base && *base ? fs::path(base) : fs::temp_directory_path();
+    fs::path folder = base && *base ? fs::path(base) : fs::path("/tmp");
+#endif
     // A fresh name that no other test (of this or another program) holds.
     std::random_device seed;
     std::mt19937 random(seed());
@@ -85,6 +91,15 @@ void SetEnv(const char* name, const char* value) {
         setenv(name, value, 1);
     else
         unsetenv(name);
+#endif
+}
+
+bool UnderWine() {
+#ifdef _WIN32
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
 #endif
 }
 

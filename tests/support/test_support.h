@@ -45,6 +45,9 @@ void WriteFile(const std::string& hostPath, const std::string& bytes);
 bool Exists(const std::string& hostPath);
 // Sets the environment variable `name` to `value`, or removes it when `value` is null.
 void SetEnv(const char* name, const char* value);
+// Whether this Windows program runs under Wine (false on Linux), for the few cases where
+// Wine is shown to differ from Windows.
+bool UnderWine();
 // Runs a shell command (test peers, Linux only) and returns its exit status.
 int Run(const std::string& command);
 

@@ -1,6 +1,6 @@
-// The archive writer: the records it writes, its progress reports and abort, its
-// failures and limits, and what other zip tools make of its archives.
-#include "../zip_records.h"
+// The archive writer on the Linux host: the records it writes, its failures and limits,
+// and what other zip tools (Linux programs) make of its archives.
+#include "../writer_fixture.h"
 #include "archive/archive.h"
 #include "support/file_limit.h"
 #include "support/test_support.h"
@@ -26,52 +26,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace ts = testing_support;
-namespace zr = zip_records;
-namespace fs = std::filesystem;
-
+namespace writer_test {
 namespace {
-
-constexpr std::uint64_t kFourGiB = 0x100000000ull;
-
-// Text-like bytes that deflate compresses, different for each seed.
-std::string TextBytes(std::size_t size, unsigned seed = 1) {
-    static const char* words[] = {"Bericht ",   "Daten ", "Zelvanto ", "packen ",  "und ",
-                                  "entpacken ", "2008 ",  "\r\n",      "Umsatz: ", "\xE4\xF6\xFC "};
-    std::mt19937 random(seed);
-    std::string out;
-    while (out.size() < size)
-        out += words[random() % 10];
-    out.resize(size);
-    return out;
-}
-
-std::string RandomBytes(std::size_t size, unsigned seed = 7) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (char& c : out)
-        c = static_cast<char>(random());
-    return out;
-}
-
-std::string Program(const std::string& hostPath) {
-    std::string out;
-    EXPECT_TRUE(text::ToProgramPath(hostPath, out)) << hostPath;
-    return out;
-}
-
-// The names in a folder (not below it).
-std::set<std::string> FolderListing(const std::string& hostFolder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(hostFolder))
-        names.insert(e.path().filename().string());
-    return names;
-}
-
-void SetZone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-}
 
 // Sets the file's last-write time to `utc` seconds since 1970.
 void SetWriteTime(const std::string& hostPath, std::time_t utc) {
@@ -81,27 +37,6 @@ void SetWriteTime(const std::string& hostPath, std::time_t utc) {
 
 // 2008-05-17 12:34:57 UTC.
 constexpr std::time_t kMay2008 = 1211027697;
-
-// --- Progress recording -----------------------------------------------------------------
-
-struct Report {
-    std::string name;
-    float percent;
-};
-
-struct Recorder {
-    std::vector<Report> reports;
-    std::vector<int> answers; // answer to report i; 0 beyond the list
-    std::function<void()> onReport;
-};
-Recorder* recorder = nullptr;
-
-int Record(const std::string& name, float percent) {
-    std::size_t index = recorder->reports.size();
-    recorder->reports.push_back({name, percent});
-    if (recorder->onReport && !name.empty()) recorder->onReport();
-    return index < recorder->answers.size() ? recorder->answers[index] : 0;
-}
 
 // --- Peers --------------------------------------------------------------------------------
 
@@ -139,48 +74,6 @@ void ExpectPeersAccept(const std::string& archive, const std::string& password,
         check += " " + Quote(e);
     EXPECT_EQ(0, ts::Run(check)) << check;
 }
-
-class Writer : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ArchiveInit();
-        ArchiveSetPassword("");
-        ArchiveSetCompressProgress(nullptr);
-        SetZone("UTC0");
-        recorder = &calls;
-    }
-    void TearDown() override {
-        ArchiveClose();
-        ArchiveSetPassword("");
-        ArchiveSetCompressProgress(nullptr);
-        recorder = nullptr;
-    }
-
-    // Writes a file in the temporary folder and returns its host path.
-    std::string Make(const std::string& relative, const std::string& bytes) {
-        std::string host = dir.host(relative);
-        fs::create_directories(fs::path(host).parent_path());
-        ts::WriteFile(host, bytes);
-        return host;
-    }
-
-    // Packs the files with `password` (empty: none) into a new archive.
-    std::string Pack(const std::string& archive, const std::vector<std::string>& hostFiles,
-                     const std::string& password, std::vector<int>* results = nullptr) {
-        std::string host = dir.host(archive);
-        ArchiveSetPassword(password);
-        EXPECT_NE(0, ArchiveCreate(Program(host), APPEND_STATUS_CREATE));
-        for (const auto& f : hostFiles) {
-            int r = ArchiveAddFile(Program(f), 0);
-            if (results) results->push_back(r);
-        }
-        ArchiveClose();
-        return host;
-    }
-
-    ts::TempDir dir;
-    Recorder calls;
-};
 
 // --- Records --------------------------------------------------------------------------------
 
@@ -324,50 +217,7 @@ TEST_F(Writer, EntryNamesAreOemTextWithForwardSlashes) {
     }
 }
 
-TEST_F(Writer, TheSameFileTwiceGivesTwoEntries) {
-    std::string file = Make("a.txt", TextBytes(1000));
-    zr::Archive a = zr::Read(Pack("twice.zip", {file, file}, ""));
-    ASSERT_TRUE(a.ok) << a.error;
-    ASSERT_EQ(a.entries.size(), 2u);
-    EXPECT_EQ(a.entries[0].name, "a.txt");
-    EXPECT_EQ(a.entries[1].name, "a.txt");
-}
-
 // --- Progress ---------------------------------------------------------------------------
-
-TEST_F(Writer, ProgressReportsEveryChunkThenTheEndCall) {
-    struct Case {
-        std::size_t size;
-        std::vector<float> percents; // the end call follows when there is any
-    };
-    const Case cases[] = {
-        {102400, {100.0f}},
-        {250000, {static_cast<float>(40.96), static_cast<float>(81.92), 100.0f}},
-        {1, {100.0f}},
-        {0, {}},
-    };
-    ArchiveSetCompressProgress(Record);
-    for (const char* password : {"", "geheim"}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(c.size) + " bytes, password '" + password + "'");
-            calls.reports.clear();
-            std::string file = Make("p.bin", TextBytes(c.size));
-            std::vector<int> results;
-            Pack("p.zip", {file}, password, &results);
-            EXPECT_EQ(results, std::vector<int>{0});
-            std::size_t expected = c.percents.empty() ? 0 : c.percents.size() + 1;
-            ASSERT_EQ(calls.reports.size(), expected);
-            for (std::size_t i = 0; i < c.percents.size(); ++i) {
-                EXPECT_EQ(calls.reports[i].name, Program(file));
-                EXPECT_EQ(calls.reports[i].percent, c.percents[i]) << i;
-            }
-            if (expected) {
-                EXPECT_EQ(calls.reports.back().name, "");
-                EXPECT_EQ(calls.reports.back().percent, 100.0f);
-            }
-        }
-    }
-}
 
 TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
     struct Case {
@@ -444,65 +294,7 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
     }
 }
 
-// With a password the file is read twice. When it changes in between, the header's check
-// bytes (from the first pass) no longer fit the entry (from the second): no tool would
-// take the password, so the result says the entry failed.
-TEST_F(Writer, AFileChangedBetweenThePassesIsReportedAsFailed) {
-    std::string bytes = TextBytes(250000);
-    std::string file = Make("wechsel.txt", bytes);
-    std::string changed = bytes.substr(0, 249000) + RandomBytes(1000);
-    calls.onReport = [&] {
-        if (calls.reports.size() == 1) ts::WriteFile(file, changed); // same size, new tail
-    };
-    ArchiveSetCompressProgress(Record);
-    std::vector<int> results;
-    std::string archive = Pack("wechsel.zip", {file}, "geheim", &results);
-    EXPECT_EQ(results, std::vector<int>{ARCHIVE_FAILED});
-    zr::Archive a = zr::Read(archive);
-    ASSERT_TRUE(a.ok) << a.error;
-    ASSERT_EQ(a.entries.size(), 1u);
-    bool ok = false;
-    EXPECT_EQ(zr::Content(a.entries[0], "geheim", ok), changed);
-    EXPECT_EQ(a.entries[0].crc, zr::Crc(changed));
-    std::string header = zr::EncryptionHeader(a.entries[0], "geheim");
-    EXPECT_EQ(static_cast<unsigned char>(header[11]), zr::Crc(bytes) >> 24);
-}
-
 // --- Failures ------------------------------------------------------------------------------
-
-TEST_F(Writer, AddingWithoutAnOpenArchiveTouchesNothing) {
-    std::string file = Make("a.txt", "abc");
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
-    std::string archive = Pack("x.zip", {file}, "");
-    std::string bytes = ts::ReadFile(archive);
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED); // after ArchiveClose
-    EXPECT_EQ(ts::ReadFile(archive), bytes);
-    EXPECT_EQ(ArchiveClose(), 0); // nothing open: nothing done
-    EXPECT_EQ(ts::ReadFile(archive), bytes);
-}
-
-TEST_F(Writer, UnreadablePathsAddNothing) {
-    fs::create_directories(dir.host("Ordner"));
-    std::string good = Make("gut.txt", TextBytes(2000));
-    const std::string paths[] = {Program(dir.host("Ordner")), Program(dir.host("fehlt.txt")), "",
-                                 Program(dir.host("Ordner")) + "\\"};
-    ArchiveSetCompressProgress(Record);
-    for (const char* password : {"", "geheim"}) {
-        SCOPED_TRACE(password);
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate(Program(dir.host("f.zip")), APPEND_STATUS_CREATE));
-        EXPECT_EQ(ArchiveAddFile(Program(good), 0), 0);
-        calls.reports.clear();
-        for (const auto& p : paths)
-            EXPECT_EQ(ArchiveAddFile(p, 1), ARCHIVE_FAILED) << p;
-        EXPECT_TRUE(calls.reports.empty());
-        ArchiveClose();
-        zr::Archive a = zr::Read(dir.host("f.zip"));
-        ASSERT_TRUE(a.ok) << a.error;
-        ASSERT_EQ(a.entries.size(), 1u);
-        EXPECT_EQ(a.entries[0].name, "gut.txt");
-    }
-}
 
 TEST_F(Writer, CreateWhileOpenFinishesTheFirstArchive) {
     std::string file = Make("a.txt", TextBytes(2000));
@@ -517,20 +309,6 @@ TEST_F(Writer, CreateWhileOpenFinishesTheFirstArchive) {
     zr::Archive second = zr::Read(dir.host("zwei.zip"));
     ASSERT_TRUE(second.ok) << second.error;
     EXPECT_TRUE(second.entries.empty());
-}
-
-TEST_F(Writer, CreateFailsWithoutLeavingAWriterOpen) {
-    std::string file = Make("a.txt", "abc");
-    ASSERT_NE(0, ArchiveCreate(Program(dir.host("eins.zip")), APPEND_STATUS_CREATE));
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("fehlt/zwei.zip")), APPEND_STATUS_CREATE), 0);
-    EXPECT_FALSE(Archive().writer);
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
-    EXPECT_TRUE(zr::Read(dir.host("eins.zip")).ok); // the first one was finished
-    // Appending needs an existing file (and, for ADDINZIP, a zip archive).
-    Make("kein.zip", "not an archive");
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("neu.zip")), APPEND_STATUS_CREATEAFTER), 0);
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("kein.zip")), APPEND_STATUS_ADDINZIP), 0);
-    EXPECT_EQ(ts::ReadFile(dir.host("kein.zip")), "not an archive");
 }
 
 // A new archive is written beside its target and takes the target's name only when it is
@@ -637,24 +415,6 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
     EXPECT_EQ(behind.entries[0].localOffset, prefix.size());
     EXPECT_EQ(ts::ReadFile(after).substr(0, prefix.size()), prefix);
     ExpectPeersAccept(after, "", {a});
-}
-
-TEST_F(Writer, CloseTakesAnyCommentAndKeepsTheSettings) {
-    ArchiveSetCompressProgress(Record);
-    ArchiveSetPassword("geheim");
-    std::string archive = dir.host("c.zip");
-    const std::string comments[] = {"Kommentar \xE4", std::string(70000, 'k')};
-    for (const auto& comment : comments) {
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
-        EXPECT_EQ(ArchiveClose(comment), 0);
-        zr::Archive a = zr::Read(archive);
-        ASSERT_TRUE(a.ok) << a.error;
-        // The comment field has 16 bits: a longer comment is cut, not the archive broken.
-        EXPECT_EQ(a.comment, comment.substr(0, 0xFFFF));
-        EXPECT_EQ(Archive().passwordSet, 1);
-        EXPECT_EQ(Archive().password, "geheim");
-        EXPECT_EQ(Archive().compressProgress, &Record);
-    }
 }
 
 // --- Limits -------------------------------------------------------------------------------
@@ -968,30 +728,6 @@ TEST_F(Writer, AddInZipOntoAnArchiveWithoutEntriesAddsTheFile) {
     }
 }
 
-// Everything the engine keeps is in its state: a fresh state abandons an open archive
-// (the old file stays, no pending file remains) and forgets the last outcomes.
-TEST_F(Writer, AFreshStateResetsTheWholeEngine) {
-    const std::string file = Make("a.txt", TextBytes(3000));
-    const std::string target = Pack("alt.zip", {file}, "");
-    const std::string oldBytes = ts::ReadFile(target);
-    const std::set<std::string> listing = FolderListing(dir.host());
-    ASSERT_NE(0, ArchiveOpenRead(Program(target)));
-    ASSERT_NE(0, ArchiveCreate(Program(target), APPEND_STATUS_CREATE));
-    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
-    ArchiveExtract(Program(target), "*.*", Program(dir.host("raus")), 1);
-    ASSERT_EQ(ArchiveLastExtractReport().opened, 1);
-
-    Archive() = ArchiveState{};
-    ArchiveInit();
-    EXPECT_FALSE(Archive().writer);
-    EXPECT_FALSE(Archive().reader);
-    EXPECT_EQ(ArchiveLastExtractReport().opened, 0);
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
-    EXPECT_EQ(ts::ReadFile(target), oldBytes);
-    fs::remove_all(dir.host("raus"));
-    EXPECT_EQ(FolderListing(dir.host()), listing);
-}
-
 // --- Names for every tool ---------------------------------------------------------------------
 
 struct NameCase {
@@ -1118,3 +854,4 @@ TEST_F(Writer, TheEngineReadsNonAsciiNamesBack) {
 }
 
 } // namespace
+} // namespace writer_test

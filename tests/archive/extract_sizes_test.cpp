@@ -1,8 +1,10 @@
 // Entries of every size come out whole: sizes just below, at and above every buffer the
-// engine reads, inflates and writes through, in archives made by real zip tools.
+// engine reads, inflates and writes through, in archives made by real zip tools (Linux
+// programs) and, on both hosts, by this test's own records (zlib's deflate).
 #include "archive/archive.h"
 #include "archive/entry_data.h"
 #include "support/engine_fixture.h"
+#include "support/zip_bytes.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -92,7 +94,10 @@ with zipfile.ZipFile(sys.argv[2], 'w', method, **options) as z:
 
 struct Peer {
     const char* label;
-    const char* command; // run in the temporary folder; writes a.zip from the folder src
+    // Run in the temporary folder; writes a.zip from the folder src. None: the test
+    // writes a.zip itself (tests/support/zip_bytes.h), encrypted with `password` if any.
+    const char* command;
+    const char* password = "";
 };
 
 void PrintTo(const Peer& p, std::ostream* os) {
@@ -121,14 +126,23 @@ class SizeSweep : public EngineTest, public ::testing::WithParamInterface<Peer> 
                 WriteFile(tmp.host("src/" + name), files.back().second);
             }
         }
-        WriteFile(tmp.host("writer.py"), kPythonWriter);
         const Peer& peer = GetParam();
-        ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && " + peer.command), 0)
-            << peer.command;
+        if (peer.command) {
+            WriteFile(tmp.host("writer.py"), kPythonWriter);
+            ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && " + peer.command), 0)
+                << peer.command;
+        } else {
+            std::vector<zip_bytes::Entry> entries;
+            for (const auto& [name, content] : files)
+                entries.push_back(
+                    {.name = "src/" + name, .data = content, .password = peer.password});
+            WriteFile(tmp.host("a.zip"), zip_bytes::Build(entries));
+            ArchiveSetPassword(peer.password);
+        }
         fs::remove_all(tmp.host("src"));
 
-        // Every entry streamed through zlib, every entry inflated whole, and the two mixed
-        // with the limit between them at 2 MiB, a size the sweep looks around.
+        // Every entry streamed (ISA-L or zlib, as built), every entry inflated whole, and the two
+        // mixed with the limit between them at 2 MiB, a size the sweep looks around.
         for (std::uint32_t limit : {0u, kWholeEntryLimit, 2 * kMiB}) {
             SCOPED_TRACE("entries inflated whole up to " + std::to_string(limit) + " bytes");
             SetWholeEntryLimit(limit);
@@ -154,13 +168,18 @@ TEST_P(SizeSweep, SlowWiderSweep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, SizeSweep,
-    ::testing::Values(Peer{"Zip1", "zip -qr1 a.zip src"}, Peer{"Zip9", "zip -qr9 a.zip src"},
+    ::testing::Values(Peer{"Built", nullptr}, Peer{"BuiltEncrypted", nullptr, "Geheim 1"}
+#ifndef _WIN32 // the zip tools are Linux programs
+                      ,
+                      Peer{"Zip1", "zip -qr1 a.zip src"}, Peer{"Zip9", "zip -qr9 a.zip src"},
                       Peer{"Python1", "python3 writer.py 1 a.zip src"},
                       Peer{"Python6", "python3 writer.py 6 a.zip src"},
                       Peer{"Python9", "python3 writer.py 9 a.zip src"},
                       Peer{"PythonStored", "python3 writer.py stored a.zip src"},
                       Peer{"SevenZip", "7zz a -tzip -bso0 -bsp0 a.zip src"},
-                      Peer{"Bsdtar", "bsdtar --format zip -cf a.zip src"}),
+                      Peer{"Bsdtar", "bsdtar --format zip -cf a.zip src"}
+#endif
+                      ),
     [](const auto& info) { return info.param.label; });
 
 } // namespace
