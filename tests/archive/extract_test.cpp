@@ -293,8 +293,9 @@ TEST_P(HostileArchives, NothingLeavesTheDestinationAndGoodDataStays) {
     EXPECT_EQ(Listing(tmp.host(), "a/b/out"), before);
     EXPECT_EQ(ReadFile(tmp.host("outside.txt")), "outside");
     EXPECT_EQ(ReadFile(DeepHost("victim.txt")), good);
+    // No pending file of either host is left (".zelvanto-" on Linux, "~zelvanto-" on Windows).
     for (const std::string& rel : Listing(DeepHost("")))
-        EXPECT_EQ(rel.find(".zelvanto-"), std::string::npos) << "left behind: " << rel;
+        EXPECT_EQ(rel.find("zelvanto-"), std::string::npos) << "left behind: " << rel;
     if (c.reason) {
         EXPECT_EQ(ArchiveLastExtractReport().*c.reason, 1);
     }
