@@ -86,8 +86,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_ACTIVATE: {
         // The focus leaves with the window and comes back to where it was, or to the
         // first control that takes it.
+        // A window without controls yet, or a minimised one, keeps the system's handling.
         const int number = WindowNumber(hwnd);
-        if (number < 0) break;
+        if (number < 0 || HIWORD(wParam)) break;
         WindowRec& window = S().windows[number];
         if (LOWORD(wParam) == WA_INACTIVE) {
             HWND focus = ::GetFocus();
@@ -98,7 +99,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (!target || !::IsWindow(target) || !::IsWindowVisible(target) ||
             !::IsWindowEnabled(target))
             target = ::GetNextDlgTabItem(hwnd, nullptr, FALSE);
-        if (target) ::SetFocus(target);
+        if (!target) break;
+        ::SetFocus(target);
         return 0;
     }
     default:
