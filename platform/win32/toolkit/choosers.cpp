@@ -1,6 +1,9 @@
 // The Win32 backend's file and folder choosers: the common dialogs and the shell's folder
 // browser in its newer style. Their paths are host paths, which on Windows are the
-// program's own; the dialogs themselves refuse a folder that does not exist.
+// program's own; the dialogs themselves refuse a folder that does not exist. A name that
+// has no form in the ANSI code page comes back from the "A" dialogs with "?" in place of
+// what it lacks, a character no Windows name holds: such a choice is refused with a
+// message, and the chooser asks again in the same folder.
 #include "platform/chooser_rules.h"
 #include "platform/win32/toolkit/backend.h"
 
@@ -80,6 +83,46 @@ struct Dialog {
     }
 };
 
+// The full paths of a choice in the result room: one path, or (several files) the folder
+// and then each name.
+std::vector<std::string> Chosen(const char* at) {
+    std::string first = at;
+    at += first.size() + 1;
+    if (!*at) return {first};
+    const std::string joint = !first.empty() && first.back() == '\\' ? "" : "\\";
+    std::vector<std::string> paths;
+    while (*at) {
+        std::string name = at;
+        at += name.size() + 1;
+        paths.push_back(first + joint + name);
+    }
+    return paths;
+}
+
+// Tells the user when a chosen name has no program form; true when the choice is refused.
+bool Refused(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        const size_t mark = path.find('?');
+        if (mark == std::string::npos) continue;
+        const size_t cut = path.rfind('\\', mark);
+        const size_t start = cut == std::string::npos ? 0 : cut + 1;
+        const size_t end = path.find('\\', mark);
+        chooser::Verdict verdict{chooser::Outcome::Unnamable,
+                                 {},
+                                 path.substr(start, end == std::string::npos ? end : end - start)};
+        const auto& texts = S().chooserTexts;
+        ErrorMessage(texts.caption, chooser::RefusalMessage(texts, verdict));
+        return true;
+    }
+    return false;
+}
+
+// The folder a refused choice was made in, as a default path that proposes no name.
+std::string FolderOf(const std::string& path) {
+    const size_t cut = path.rfind('\\');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 } // namespace
 } // namespace win32
 
@@ -90,26 +133,22 @@ std::string OpenFileRequester(const std::string& title, const std::string& defau
     auto& selection = S().selection;
     selection.clear();
     if (!ClassesReady()) return {};
-    ModalScope modal;
-    Dialog dialog(modal.owner(), title, defaultPath, filter, preselected);
-    if (multiple) dialog.ofn.Flags |= OFN_ALLOWMULTISELECT;
-    // A selection that does not fit in the room fails like a cancel.
-    if (!::GetOpenFileNameA(&dialog.ofn)) return {};
-    const char* at = dialog.result.get();
-    std::string first = at;
-    at += first.size() + 1;
-    if (!multiple || !*at) return first; // one file: its full path
-    // Several files: the folder, then each name.
-    const std::string& folder = first;
-    const std::string joint = !folder.empty() && folder.back() == '\\' ? "" : "\\";
-    std::vector<std::string> paths;
-    while (*at) {
-        std::string name = at;
-        at += name.size() + 1;
-        paths.push_back(folder + joint + name);
+    std::string start = defaultPath;
+    for (;;) {
+        ModalScope modal;
+        Dialog dialog(modal.owner(), title, start, filter, preselected);
+        if (multiple) dialog.ofn.Flags |= OFN_ALLOWMULTISELECT;
+        // A selection that does not fit in the room fails like a cancel.
+        if (!::GetOpenFileNameA(&dialog.ofn)) return {};
+        std::vector<std::string> paths = Chosen(dialog.result.get());
+        if (Refused(paths)) {
+            start = FolderOf(paths.front());
+            preselected = int(dialog.ofn.nFilterIndex) - 1;
+            continue;
+        }
+        if (multiple) selection.assign(paths.begin() + 1, paths.end());
+        return paths.front();
     }
-    selection.assign(paths.begin() + 1, paths.end());
-    return paths.front();
 }
 
 std::string NextSelectedFile() {
@@ -130,10 +169,16 @@ void SetChooserTexts(const ChooserTexts& texts) {
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
                               const std::string& filter, int preselected) {
     if (!ClassesReady()) return {};
-    ModalScope modal;
-    Dialog dialog(modal.owner(), title, defaultPath, filter, preselected);
-    if (!::GetSaveFileNameA(&dialog.ofn)) return {};
-    return dialog.result.get();
+    std::string start = defaultPath;
+    for (;;) {
+        ModalScope modal;
+        Dialog dialog(modal.owner(), title, start, filter, preselected);
+        if (!::GetSaveFileNameA(&dialog.ofn)) return {};
+        std::string path = dialog.result.get();
+        if (!Refused({path})) return path;
+        start = FolderOf(path);
+        preselected = int(dialog.ofn.nFilterIndex) - 1;
+    }
 }
 
 namespace {
@@ -149,21 +194,26 @@ std::string PathRequester(const std::string& prompt, const std::string& initialP
     // The newer dialog style needs COM in this thread, apartment-threaded.
     static const bool com = SUCCEEDED(::CoInitialize(nullptr));
     (void)com;
-    ModalScope modal;
-    char display[MAX_PATH] = {};
-    BROWSEINFOA info{};
-    info.hwndOwner = modal.owner();
-    info.pszDisplayName = display;
-    info.lpszTitle = prompt.c_str();
-    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
-    info.lpfn = BrowseStart;
-    info.lParam = initialPath.empty() ? 0 : reinterpret_cast<LPARAM>(initialPath.c_str());
-    LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
-    if (!chosen) return {};
-    char path[MAX_PATH] = {};
-    const bool ok = ::SHGetPathFromIDListA(chosen, path);
-    ::CoTaskMemFree(chosen);
-    return ok ? std::string(path) : std::string();
+    std::string start = initialPath;
+    for (;;) {
+        ModalScope modal;
+        char display[MAX_PATH] = {};
+        BROWSEINFOA info{};
+        info.hwndOwner = modal.owner();
+        info.pszDisplayName = display;
+        info.lpszTitle = prompt.c_str();
+        info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+        info.lpfn = BrowseStart;
+        info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+        LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
+        if (!chosen) return {};
+        char path[MAX_PATH] = {};
+        const bool ok = ::SHGetPathFromIDListA(chosen, path);
+        ::CoTaskMemFree(chosen);
+        if (!ok) return {};
+        if (!Refused({path})) return path;
+        start = FolderOf(path);
+    }
 }
 
 } // namespace tk
