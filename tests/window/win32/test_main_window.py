@@ -5,7 +5,9 @@ Arguments: the program (.exe), the folder for artefacts (the screenshots), the W
 runner (scripts/windows/wine-run) and its Wine prefix.
 Starts the program in a fresh current folder and checks, as a person sees it: the main
 window's place and client size, the banner and the text fields' background drawn; the
-"Entpacken" tab shows its page and "Packen" shows its own again; "Passwort" opens the
+"Entpacken" tab shows its page and "Packen" shows its own again; Tab and Shift+Tab move
+the focus in creation order (from a field to the browse button beside it, whose Space
+opens the open dialog); "Passwort" opens the
 password dialog at its place and size, and "Abbruch" closes it; asking the main window
 to close the way a window manager does (WM_DELETE_WINDOW) ends the program with exit
 code 0. Every wait is on state.
@@ -16,8 +18,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import (CREAM, DESTINATION_FIELD, PASSWORD_BUTTON, TABS, click,  # noqa: E402
-                     page_origin)
+from driving import (ARCHIVE_FIELD, CREAM, DESTINATION_FIELD, PASSWORD_BUTTON,  # noqa: E402
+                     SOURCE_FIELD, TABS, click, key, page_origin)
 from x_session import (close_window, fail, geometry, gone, keep_screen_on_failure,  # noqa: E402
                        poll, run, screenshot, wait_for, window_named)
 
@@ -27,6 +29,7 @@ from x_session import (close_window, fail, geometry, gone, keep_screen_on_failur
 FRAME, CAPTION = 3, 19
 PASSWORD_TITLE = "Passwort zum Archiv hinzuf\u00fcgen"
 ABORT_BUTTON = (10 + 65, 180 + 20)  # "Abbruch", in the password dialog's client area
+OPEN_TITLE = "Bitte w\u00e4hlen Sie die Datei/n aus:"
 
 
 def pixel(shot, x, y):
@@ -84,6 +87,17 @@ def main():
                 if not poll(lambda: spot_is_cream() == cream, 60, step=0.3):
                     fail(f"the page of the tab {name!r} is not shown; see {tab_shot}")
 
+            # The focus order: SourceField, SourceBrowseButton, ArchiveField. Each move
+            # lands on the browse button, whose Space opens the open dialog; Escape
+            # cancels it.
+            for field, move in ((SOURCE_FIELD, "Tab"), (ARCHIVE_FIELD, "shift+Tab")):
+                click(mx + px + field[0], my + py + field[1])
+                key(move, "space")
+                chooser = window_named(OPEN_TITLE, process, besides=window, seconds=60,
+                                       what=f"the open dialog after {move}")
+                key("Escape")
+                wait_for("the open dialog to close", gone(chooser), seconds=60)
+
             # The password dialog: opened by "Passwort", closed by "Abbruch".
             click(mx + px + PASSWORD_BUTTON[0], my + py + PASSWORD_BUTTON[1])
             dialog = window_named(PASSWORD_TITLE, process, besides=window, seconds=60)
@@ -100,6 +114,7 @@ def main():
         if code != 0:
             fail(f"exit code {code}")
     print("ok: main window 748x433 at (108,209) with banner and fields drawn; tabs switch;",
+          "Tab order follows creation;",
           "password dialog 383x226 at (299,194) opens and cancels; closed with exit code 0;",
           "screenshot", shot)
 
