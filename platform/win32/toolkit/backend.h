@@ -1,0 +1,95 @@
+#pragma once
+// What the parts of the Win32 backend share: the window classes, the default GUI font,
+// the record of windows and controls, and the reports. Internal to the backend
+// (platform/win32/toolkit/); the layers above see only platform/toolkit.h.
+//
+// Every text is cp1252 on the program's side, which is the ANSI code page the "A" calls
+// take: texts and paths pass through unchanged.
+#include "platform/toolkit.h"
+#include "platform/win32/windows_api.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tk::win32 {
+
+// Registers the window classes and the common controls once; false when that fails.
+bool ClassesReady();
+
+// The class of the program's windows and the class of the tab pages.
+constexpr char kWindowClass[] = "ZelvantoWindow";
+constexpr char kPageClass[] = "ZelvantoPage";
+
+// A control's child-window identifier: its number moved clear of IDOK and IDCANCEL, which
+// the dialog manager sends on Enter and Escape.
+constexpr int kIdBase = 1000;
+
+// The window procedure of both classes (event pump): turns the controls' notifications
+// into reports, gives the text fields their background, and turns a close request into
+// an event.
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The system's default GUI font.
+HFONT GuiFont();
+
+struct ControlRec {
+    Kind kind;
+    int window;
+    HWND hwnd;
+    bool masked = false;
+    HBRUSH brush = nullptr; // the background, when one was set
+    COLORREF color = 0;
+    std::vector<HWND> pages; // tab control
+};
+
+struct WindowRec {
+    HWND hwnd = nullptr;
+    HWND lastFocus = nullptr; // restored when the window is activated again
+};
+
+struct State {
+    std::map<int, WindowRec> windows;
+    std::map<int, ControlRec> controls;
+    std::map<HWND, int> byHandle; // control window -> control number
+    std::map<FontId, HFONT> fonts;
+    std::map<ImageId, HBITMAP> images;
+    FontId nextFont = 1;
+    ImageId nextImage = 1;
+    HICON icon = nullptr;
+    int currentWindow = -1;
+    HWND parent = nullptr;              // where the next control goes
+    bool quiet = false;                 // a text replaced by the program: no report of its own
+    std::vector<std::string> selection; // the rest of a multiple file selection
+    ChooserTexts chooserTexts;          // as the program gave them
+};
+
+State& S();
+
+ControlRec* Find(int id);
+ControlRec* FindByHandle(HWND hwnd);
+// The program's number of a top-level window; -1 for any other window.
+int WindowNumber(HWND hwnd);
+HBITMAP BitmapOf(ImageId image);
+void Report(int window, int control, int subtype);
+
+// Shows the page of the tab control's selected tab and hides (and disables) the others.
+void ShowSelectedPage(ControlRec& tabs);
+// Places every page of the tab control inside it, below its header rows.
+void PlacePages(ControlRec& tabs);
+
+// Disables the program's windows while a modal chooser runs; enables them again after.
+class ModalScope {
+  public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+    HWND owner() const { return owner_; }
+
+  private:
+    HWND owner_ = nullptr;
+    std::vector<HWND> disabled_;
+};
+
+} // namespace tk::win32

@@ -1,0 +1,285 @@
+// The Win32 backend's windows and controls: the system's own control classes. Controls
+// on a tab page are children of the page, so their coordinates are the page's as the
+// program gives them. Texts are cp1252, the ANSI code page: they pass unchanged.
+#include "platform/win32/toolkit/backend.h"
+
+#include "platform/event_queue.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace tk {
+namespace win32 {
+namespace {
+
+bool CanCreate(int id) {
+    auto& s = S();
+    return s.parent && s.currentWindow >= 0 && !s.controls.count(id);
+}
+
+// Creates a control of `windowClass` on the current parent, in the default GUI font,
+// and records it; nullptr on failure.
+HWND Place(int id, Kind kind, const char* windowClass, const std::string& text, DWORD style,
+           DWORD exStyle, int x, int y, int w, int h) {
+    if (!CanCreate(id)) return nullptr;
+    auto& s = S();
+    HWND hwnd = ::CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                  x, y, w, h, s.parent,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBase + id)),
+                                  ::GetModuleHandleA(nullptr), nullptr);
+    if (!hwnd) return nullptr;
+    ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    s.controls[id] = ControlRec{kind, s.currentWindow, hwnd, false, nullptr, 0, {}};
+    s.byHandle[hwnd] = id;
+    return hwnd;
+}
+
+DWORD WindowStyle(unsigned style) {
+    DWORD result = WS_OVERLAPPED;
+    if (style & StyleCaption) result |= WS_CAPTION;
+    if (style & StyleSystemMenu) result |= WS_SYSMENU;
+    if (style & StyleMinimizeBox) result |= WS_MINIMIZEBOX;
+    return result;
+}
+
+// The height of the tab control's header rows: rows times the height of one tab item.
+int HeaderHeight(HWND tabs) {
+    RECT item{};
+    if (!TabCtrl_GetItemRect(tabs, 0, &item)) return 0;
+    return TabCtrl_GetRowCount(tabs) * (item.bottom - item.top);
+}
+
+} // namespace
+
+void PlacePages(ControlRec& tabs) {
+    RECT client{};
+    ::GetClientRect(tabs.hwnd, &client);
+    const int header = HeaderHeight(tabs.hwnd);
+    // 2 pixels in from the left, below the header rows, 4 pixels narrower than the tab
+    // control's client area and H + 6 pixels lower, where H is the header rows' height.
+    for (HWND page : tabs.pages)
+        ::SetWindowPos(page, nullptr, 2, header + 4, client.right - 4, client.bottom - header - 6,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ShowSelectedPage(ControlRec& tabs) {
+    const int selected = TabCtrl_GetCurSel(tabs.hwnd);
+    for (size_t i = 0; i < tabs.pages.size(); ++i) {
+        HWND page = tabs.pages[i];
+        const bool shown = int(i) == selected;
+        if (!shown) {
+            // The focus does not stay on a control of a hidden page.
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(page, focus)) ::SetFocus(tabs.hwnd);
+        }
+        ::EnableWindow(page, shown);
+        ::ShowWindow(page, shown ? SW_SHOW : SW_HIDE);
+    }
+}
+
+} // namespace win32
+
+using namespace win32;
+
+// --- Windows --------------------------------------------------------------------------
+bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
+                unsigned style) {
+    auto& s = S();
+    if (s.windows.count(window) || !ClassesReady()) return false;
+    const DWORD windowStyle = WindowStyle(style);
+    // The outer size that gives the asked client area with this style.
+    RECT outer{0, 0, width, height};
+    ::AdjustWindowRectEx(&outer, windowStyle, FALSE, WS_EX_CONTROLPARENT);
+    HWND hwnd = ::CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(), windowStyle, x,
+                                  y, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                  nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    if (!hwnd) return false;
+    if (s.icon) {
+        ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s.icon));
+        ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(s.icon));
+    }
+    s.windows[window] = WindowRec{hwnd, nullptr};
+    s.currentWindow = window;
+    s.parent = hwnd;
+    ::ShowWindow(hwnd, SW_SHOWNORMAL);
+    ::UpdateWindow(hwnd);
+    return true;
+}
+
+void CloseWindow(int window) {
+    auto& s = S();
+    auto it = s.windows.find(window);
+    if (it == s.windows.end()) return;
+    HWND hwnd = it->second.hwnd;
+    s.windows.erase(it);
+    for (auto c = s.controls.begin(); c != s.controls.end();) {
+        if (c->second.window != window) {
+            ++c;
+            continue;
+        }
+        s.byHandle.erase(c->second.hwnd);
+        if (c->second.brush) ::DeleteObject(c->second.brush);
+        c = s.controls.erase(c);
+    }
+    if (s.currentWindow == window) {
+        s.currentWindow = -1;
+        s.parent = nullptr;
+    }
+    ::DestroyWindow(hwnd);
+}
+
+bool IsWindowOpen(int window) {
+    return S().windows.count(window) != 0;
+}
+
+// --- Controls -------------------------------------------------------------------------
+bool CreateButton(int id, int x, int y, int w, int h, const std::string& text) {
+    return Place(id, Kind::PushButton, "Button", text, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, w, h);
+}
+
+bool CreateImageButton(int id, int x, int y, int w, int h, ImageId image) {
+    HWND hwnd = Place(id, Kind::ImageButton, "Button", "", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP,
+                      0, x, y, w, h);
+    if (!hwnd) return false;
+    if (HBITMAP bitmap = BitmapOf(image))
+        ::SendMessageA(hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    return true;
+}
+
+bool CreateTextField(int id, int x, int y, int w, int h, const std::string& text, bool masked) {
+    DWORD style = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP | (masked ? ES_PASSWORD : 0);
+    if (!Place(id, Kind::TextField, "Edit", text, style, WS_EX_CLIENTEDGE, x, y, w, h))
+        return false;
+    S().controls[id].masked = masked;
+    return true;
+}
+
+bool CreateGroupBox(int id, int x, int y, int w, int h, const std::string& caption) {
+    return Place(id, Kind::GroupBox, "Button", caption, BS_GROUPBOX, 0, x, y, w, h);
+}
+
+bool CreateTextLabel(int id, int x, int y, int w, int h, const std::string& text) {
+    return Place(id, Kind::TextLabel, "Static", text, SS_LEFT, 0, x, y, w, h);
+}
+
+bool CreateCheckBox(int id, int x, int y, int w, int h, const std::string& text) {
+    return Place(id, Kind::CheckBox, "Button", text, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, w, h);
+}
+
+bool CreateProgressBar(int id, int x, int y, int w, int h, int minimum, int maximum) {
+    HWND hwnd = Place(id, Kind::ProgressBar, PROGRESS_CLASSA, "", 0, 0, x, y, w, h);
+    if (!hwnd) return false;
+    ::SendMessageA(hwnd, PBM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+    ::SendMessageA(hwnd, PBM_SETPOS, WPARAM(minimum), 0);
+    return true;
+}
+
+bool CreateImageControl(int id, int x, int y, int w, int h, ImageId image) {
+    HWND hwnd = Place(id, Kind::ImageControl, "Static", "", SS_BITMAP | SS_NOTIFY, 0, x, y, w, h);
+    if (!hwnd) return false;
+    // The static control takes the bitmap's size when the bitmap is set.
+    if (HBITMAP bitmap = BitmapOf(image))
+        ::SendMessageA(hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    return true;
+}
+
+bool CreateTabControl(int id, int x, int y, int w, int h) {
+    return Place(id, Kind::TabControl, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS,
+                 WS_EX_TRANSPARENT | WS_EX_CONTROLPARENT, x, y, w, h);
+}
+
+bool AddTab(int tabControl, const std::string& text) {
+    auto* rec = Find(tabControl);
+    if (!rec || rec->kind != Kind::TabControl) return false;
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    std::string label = text;
+    item.pszText = label.data();
+    const int index = int(rec->pages.size());
+    if (::SendMessageA(rec->hwnd, TCM_INSERTITEMA, WPARAM(index), reinterpret_cast<LPARAM>(&item)) <
+        0)
+        return false;
+    // The page: an invisible container of the controls created next; only the selected
+    // tab's page is shown, and the selection stays on the first tab.
+    HWND page =
+        ::CreateWindowExA(WS_EX_CONTROLPARENT, kPageClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0,
+                          0, rec->hwnd, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    if (!page) {
+        ::SendMessageA(rec->hwnd, TCM_DELETEITEM, WPARAM(index), 0);
+        return false;
+    }
+    rec->pages.push_back(page);
+    if (index == 0) TabCtrl_SetCurSel(rec->hwnd, 0);
+    PlacePages(*rec);
+    ShowSelectedPage(*rec);
+    S().parent = page;
+    return true;
+}
+
+void EndTabs() {
+    auto& s = S();
+    auto it = s.windows.find(s.currentWindow);
+    if (it != s.windows.end()) s.parent = it->second.hwnd;
+}
+
+void SetFont(int id, FontId font) {
+    auto* rec = Find(id);
+    if (!rec) return;
+    auto it = S().fonts.find(font);
+    HFONT handle = it == S().fonts.end() ? GuiFont() : it->second;
+    ::SendMessageA(rec->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+    if (rec->kind == Kind::TabControl) PlacePages(*rec); // the header rows follow the font
+}
+
+void SetBackground(int id, std::uint32_t rgb) {
+    auto* rec = Find(id);
+    if (!rec) return;
+    if (rec->brush) ::DeleteObject(rec->brush);
+    rec->color = RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    rec->brush = ::CreateSolidBrush(rec->color);
+    ::InvalidateRect(rec->hwnd, nullptr, TRUE);
+}
+
+std::string GetText(int id) {
+    auto* rec = Find(id);
+    if (!rec) return {};
+    int length = ::GetWindowTextLengthA(rec->hwnd);
+    if (length <= 0) return {};
+    std::string text(size_t(length) + 1, '\0');
+    text.resize(size_t(std::max(0, ::GetWindowTextA(rec->hwnd, text.data(), length + 1))));
+    return text;
+}
+
+void SetText(int id, const std::string& text) {
+    auto* rec = Find(id);
+    if (!rec) return;
+    // The edit control's own change notification is not reported: a replaced text is
+    // reported once, as the pending report.
+    S().quiet = true;
+    ::SetWindowTextA(rec->hwnd, text.c_str());
+    S().quiet = false;
+    if (rec->kind == Kind::TextField) events::TextReplaced(rec->window, id);
+}
+
+int GetState(int id) {
+    auto* rec = Find(id);
+    if (!rec || rec->kind != Kind::CheckBox) return 0;
+    return ::SendMessageA(rec->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+}
+
+void SetProgress(int id, int position) {
+    auto* rec = Find(id);
+    if (rec && rec->kind == Kind::ProgressBar)
+        ::SendMessageA(rec->hwnd, PBM_SETPOS, WPARAM(position), 0);
+}
+
+void SetProgressMaximum(int id, int maximum) {
+    auto* rec = Find(id);
+    if (!rec || rec->kind != Kind::ProgressBar) return;
+    // The minimum stays.
+    const int minimum = int(::SendMessageA(rec->hwnd, PBM_GETRANGE, TRUE, 0));
+    ::SendMessageA(rec->hwnd, PBM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+}
+
+} // namespace tk

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Pack and unpack with the Windows program under Wine, driven with xdotool as a person
+would, through the system's own file dialogs.
+
+Arguments: the program (.exe), the folder for artefacts (screenshots), the Wine runner
+(scripts/windows/wine-run) and its Wine prefix.
+On the "Packen" tab the open dialog is shown the folder of the files; a name without a
+cp1252 form is chosen first and refused with a message, the dialog asks again, and two
+files are chosen in one multiple selection. "ZIP" is ticked, the archive is named in the
+save dialog, a password is set in the password dialog and "Packen" is pressed: unzip must
+read the archive with that password. On the "Entpacken" tab the archive is chosen in the
+open dialog, the destination is typed into its field, "Entpacken" asks for the password,
+and the files that come out must have the bytes of the originals. "Beenden" ends the
+program with exit code 0. Every wait is on state.
+"""
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from driving import (ARCHIVE_BROWSE, DESTINATION_FIELD, PACK_BUTTON,  # noqa: E402
+                     PASSWORD_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, TABS, UNPACK_BROWSE,
+                     UNPACK_BUTTON, ZIP_BOX, click, key, page_origin, type_text)
+from x_session import (fail, geometry, gone, keep_screen_on_failure, run,  # noqa: E402
+                       screenshot, wait_for, window_named)
+
+PASSWORD = "Tor-7 gruen"
+PASSWORD_TITLE = "Passwort zum Archiv hinzuf\u00fcgen"
+OPEN_TITLE = "Bitte w\u00e4hlen Sie die Datei/n aus:"
+SAVE_TITLE = "Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:"
+UNPACK_TITLE = "Biite w\u00e4hlen Sie das zue entpackende Archiv aus"
+# In Wine's open dialog (client coordinates): the third line of the file list.
+THIRD_FILE = (160, 74)
+
+
+def wine_path(path):
+    """The path as the program sees it under Wine: on drive Z:, with "\\"."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def main():
+    program, artifacts, wine_run, prefix = sys.argv[1:5]
+    os.makedirs(artifacts, exist_ok=True)
+    if not os.environ.get("DISPLAY"):
+        fail("no X display (./dev test windows starts Xvfb when there is none)")
+    keep_screen_on_failure(os.path.join(artifacts, "win32-e2e-failure.png"))
+    with tempfile.TemporaryDirectory() as root:
+        files, work = os.path.join(root, "Dateien"), os.path.join(root, "work")
+        target = os.path.join(root, "Ziel")
+        for folder in (files, work, target):
+            os.makedirs(folder)
+        rng = random.Random(5)
+        originals = {
+            "Brief.txt": ("Sehr geehrte Damen und Herren,\n" * 20000).encode(),
+            "Foto.jpg": bytes(rng.getrandbits(8) for _ in range(150000)),
+        }
+        for name, data in originals.items():
+            with open(os.path.join(files, name), "wb") as f:
+                f.write(data)
+        # Listed third, after the two: a name the program cannot use.
+        with open(os.path.join(files, "Schneemann \u2603.txt"), "wb") as f:
+            f.write(b"no cp1252 form")
+
+        process = subprocess.Popen([wine_run, prefix, program], cwd=work)
+        try:
+            main_window = window_named("Zelvanto", process, seconds=300)
+            mx, my = geometry(main_window)[:2]
+            px, py = page_origin(main_window, artifacts)
+
+            def page_click(place):
+                click(mx + px + place[0], my + py + place[1])
+
+            def dialog_field(window, x, y):
+                dx, dy = geometry(window)[:2]
+                click(dx + x, dy + y)
+
+            # --- Packen: a refused name, then two files in one multiple selection ---
+            page_click(SOURCE_BROWSE)
+            chooser = window_named(OPEN_TITLE, process, besides=main_window, seconds=60)
+            type_text(wine_path(files))  # the name field has the focus; a folder opens
+            key("Return")
+            cx, cy = geometry(chooser)[:2]
+            click(cx + THIRD_FILE[0], cy + THIRD_FILE[1])
+            key("Return")
+            message = window_named("Zelvanto", process, besides=main_window, seconds=60,
+                                   what="the refusal of a name without a cp1252 form")
+            screenshot(os.path.join(artifacts, "win32-e2e-refusal.png"), message)
+            key("Return")
+            wait_for("the refusal to close", gone(message), seconds=60)
+            chooser = window_named(OPEN_TITLE, process, besides=main_window, seconds=60,
+                                   what="the open dialog again")
+            screenshot(os.path.join(artifacts, "win32-e2e-open-dialog.png"), chooser)
+            type_text('"Brief.txt" "Foto.jpg"')
+            key("Return")
+            wait_for("the open dialog to close", gone(chooser), seconds=60)
+
+            page_click(ZIP_BOX)
+            page_click(ARCHIVE_BROWSE)
+            saver = window_named(SAVE_TITLE, process, besides=main_window, seconds=60)
+            type_text(wine_path(os.path.join(files, "Sicherung")))  # ".zip" is added
+            key("Return")
+            wait_for("the save dialog to close", gone(saver), seconds=60)
+
+            def enter_password():
+                dialog = window_named(PASSWORD_TITLE, process, besides=main_window, seconds=60)
+                dialog_field(dialog, 30 + 100, 30 + 15)  # PasswordField
+                type_text(PASSWORD)
+                dialog_field(dialog, 30 + 100, 120 + 15)  # ConfirmField
+                type_text(PASSWORD)
+                dialog_field(dialog, 240 + 65, 180 + 20)  # DoneButton
+                wait_for("the password dialog to close", gone(dialog), seconds=60)
+
+            page_click(PASSWORD_BUTTON)
+            enter_password()
+
+            page_click(PACK_BUTTON)
+            archive = os.path.join(files, "Sicherung.zip")
+            wait_for("an archive unzip reads with the password", lambda: os.path.exists(
+                archive) and subprocess.run(["unzip", "-qq", "-t", "-P", PASSWORD, archive],
+                                            capture_output=True).returncode == 0, seconds=120)
+            listing = sorted(run("unzip", "-Z1", archive).split())
+            if listing != ["Brief.txt", "Foto.jpg"]:
+                fail(f"archive holds {listing}")
+            screenshot(os.path.join(artifacts, "win32-e2e-packed.png"), main_window)
+
+            # --- Entpacken ---
+            header = py - TABS[1] - 4
+            click(mx + TABS[0] + 30 + 55, my + TABS[1] + header // 2)
+            page_click(UNPACK_BROWSE)
+            opener = window_named(UNPACK_TITLE, process, besides=main_window, seconds=60)
+            type_text(wine_path(archive))
+            key("Return")
+            wait_for("the archive dialog to close", gone(opener), seconds=60)
+            page_click(DESTINATION_FIELD)
+            type_text(wine_path(target))
+
+            page_click(UNPACK_BUTTON)
+            enter_password()
+
+            def unpacked():
+                for name, data in originals.items():
+                    path = os.path.join(target, name)
+                    if not os.path.exists(path):
+                        return False
+                    with open(path, "rb") as f:
+                        if f.read() != data:
+                            return False
+                return True
+            wait_for("the unpacked files with the original bytes", unpacked, seconds=120)
+            screenshot(os.path.join(artifacts, "win32-e2e-unpacked.png"), main_window)
+
+            click(mx + QUIT_BUTTON[0], my + QUIT_BUTTON[1])
+            code = process.wait(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if code != 0:
+            fail(f"exit code {code}")
+    print("ok: a name without a cp1252 form refused; two files packed with a password",
+          "through the system's dialogs and unpacked with the same bytes")
+
+
+if __name__ == "__main__":
+    main()
