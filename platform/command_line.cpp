@@ -25,4 +25,10 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     return tokens;
 }
 
+std::string CommandLineFor(const std::string& file, const std::string& parameters) {
+    std::string line = !file.empty() && file[0] == '"' ? file : '"' + file + '"';
+    if (!parameters.empty()) line += ' ' + parameters;
+    return line;
+}
+
 } // namespace host

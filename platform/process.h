@@ -17,6 +17,9 @@ std::string GetEnv(std::string_view name);
 // to the end, without the quotes, and the next token may begin right after it; any other
 // token runs to the next blank.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+// The command line that starts `file` with the parameter text: the file in double quotes
+// (unless it begins with one already), then a blank and the parameters when there are any.
+std::string CommandLineFor(const std::string& file, const std::string& parameters);
 
 // The process's parameters (after the program's own path) as cp1252 texts; the
 // separators are left as they are. Set once by the entry point from its argv.

@@ -111,19 +111,7 @@ bool Spawn(const std::string& file, const std::vector<std::string>& args, const 
 } // namespace
 
 bool LaunchProgram(const std::string& file, const std::string& parameters) {
-    std::string line;
-    if (!file.empty() && file[0] == '"') {
-        line = file;
-    } else {
-        line.push_back('"');
-        line.append(file);
-        line.push_back('"');
-    }
-    if (!parameters.empty()) {
-        line.push_back(' ');
-        line.append(parameters);
-    }
-    std::vector<std::string> tokens = SplitCommandLine(line);
+    std::vector<std::string> tokens = SplitCommandLine(CommandLineFor(file, parameters));
     if (tokens.empty() || tokens[0].empty()) return false;
 
     // The file is a path; the parameters are texts, handed over in the host's code page

@@ -11,21 +11,10 @@
 namespace host {
 
 bool LaunchProgram(const std::string& file, const std::string& parameters) {
-    std::string line;
-    if (!file.empty() && file[0] == '"') {
-        line = file;
-    } else {
-        line.push_back('"');
-        line.append(file);
-        line.push_back('"');
-    }
-    std::vector<std::string> tokens = SplitCommandLine(line);
+    std::vector<std::string> tokens = SplitCommandLine(CommandLineFor(file, ""));
     if (tokens.empty() || tokens[0].empty()) return false;
     const std::string& program = tokens[0];
-    if (!parameters.empty()) {
-        line.push_back(' ');
-        line.append(parameters);
-    }
+    std::string line = CommandLineFor(file, parameters);
 
     ::STARTUPINFOA startup{};
     startup.cb = sizeof startup;
