@@ -2,6 +2,7 @@
 // file times and calendar dates, and the calendar arithmetic behind them (proleptic
 // Gregorian, as Windows counts). Local time applies the time-zone bias in force now, not the
 // one at the converted date, as Windows does.
+#include "platform/calendar.h"
 #include "platform/posix/descriptors.h"
 #include "platform/win.h"
 
@@ -65,15 +66,6 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     y = std::int64_t(yoe) + era * 400 + (m <= 2);
 }
 
-bool IsLeap(unsigned y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-unsigned DaysInMonth(unsigned y, unsigned m) {
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
-}
-
 } // namespace
 
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
@@ -132,10 +124,7 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* out) {
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime) {
     if (!st || !fileTime) return 0;
-    if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 ||
-        st->wDay < 1 || st->wDay > DaysInMonth(st->wYear, st->wMonth) || st->wHour > 23 ||
-        st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
-        return 0;
+    if (!calendar::IsValid(*st)) return 0;
     std::int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay);
     std::int64_t seconds = days * 86400 + st->wHour * 3600 + st->wMinute * 60 + st->wSecond;
     *fileTime = FromTicks(kUnixEpochIn100ns + seconds * kTicksPerSecond +

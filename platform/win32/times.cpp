@@ -1,6 +1,7 @@
 // Times on Windows: the file times of an open file and the conversions between file
 // times, local file times and calendar dates, all the system's own. The two structures
 // have the same layout as the system's; they are copied field by field.
+#include "platform/calendar.h"
 #include "platform/win32/windows_api.h"
 
 namespace win {
@@ -12,15 +13,6 @@ namespace {
 
 FILETIME FromSystem(const ::FILETIME& t) {
     return FILETIME{t.dwLowDateTime, t.dwHighDateTime};
-}
-
-bool IsLeap(unsigned y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-unsigned DaysInMonth(unsigned y, unsigned m) {
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
 } // namespace
@@ -73,8 +65,7 @@ BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
 BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime) {
     if (!systemTime || !fileTime) return 0;
     const SYSTEMTIME& s = *systemTime;
-    // A day past the month's end is refused, as Windows refuses it (Wine lets it through).
-    if (s.wMonth >= 1 && s.wMonth <= 12 && s.wDay > DaysInMonth(s.wYear, s.wMonth)) return 0;
+    if (!calendar::IsValid(s)) return 0;
     ::SYSTEMTIME in{s.wYear, s.wMonth,  s.wDayOfWeek, s.wDay,
                     s.wHour, s.wMinute, s.wSecond,    s.wMilliseconds};
     ::FILETIME out{};
