@@ -117,7 +117,12 @@ struct ChooserRun {
                 run->stage = 2;
             }
         } else if (run->stage == 2) {
-            Fl::remove_timeout(Tick, data);
+            // Escape again until the chooser has gone: a key that arrives while FLTK still
+            // counts the closed box as the modal window is dropped.
+            if (chooser)
+                Press(chooser, FL_Escape);
+            else
+                Fl::remove_timeout(Tick, data);
         }
     }
 };
