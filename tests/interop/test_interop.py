@@ -315,15 +315,19 @@ def peers_write(case, command, password):
         if password:
             # Every encrypted entry is refused by its check byte, or by its CRC-32 when the
             # check byte happens to fit; only the others are written (bsdtar leaves an empty
-            # file unencrypted).
+            # file unencrypted). An empty entry has no CRC-32 to catch the one key in 256
+            # whose check byte fits: it may come out, empty, as it was.
             wrong = os.path.join(tmp, "wrong")
             report = extract(wrong, password + "x")
-            if report:
-                case.check(report[0] == len(files) - len(encrypted) and
-                           report[3] + report[4] == len(encrypted) and
-                           report[2] + report[5] + report[6] == 0, "wrong password: %s" % report)
             written = read_tree(os.path.join(wrong, "src")) if os.path.isdir(wrong) else {}
-            case.check(set(written) == set(files) - encrypted,
+            lucky = set(written) & encrypted
+            case.check(all(files[n] == b"" and written[n][0] == b"" for n in lucky),
+                       "wrong password: encrypted data written %s" % sorted(lucky))
+            if report:
+                case.check(report[0] == len(files) - len(encrypted) + len(lucky) and
+                           report[3] + report[4] == len(encrypted) - len(lucky) and
+                           report[2] + report[5] + report[6] == 0, "wrong password: %s" % report)
+            case.check(set(written) - lucky == set(files) - encrypted,
                        "wrong password: files written %s" % sorted(written))
 
         out = os.path.join(tmp, "out")
