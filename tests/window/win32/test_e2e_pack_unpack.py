@@ -7,14 +7,18 @@ Arguments: the program (.exe), the folder for artefacts (screenshots), the Wine 
 On the "Packen" tab the open dialog is shown the folder of the files; a name without a
 cp1252 form is chosen first and refused with a message, the dialog asks again, and two
 files are chosen in one multiple selection. "ZIP" is ticked, the archive is named in the
-save dialog, a password is set in the password dialog and "Packen" is pressed: unzip must
-read the archive with that password. On the "Entpacken" tab the archive is chosen in the
-open dialog, the destination is typed into its field, "Entpacken" asks for the password,
-and the files that come out must have the bytes of the originals. "Beenden" ends the
+save dialog, and the password dialog gets two different passwords first: "Fertig" shows
+the mismatch message (its text as Wine's message box trace records it) and the dialog
+stays open with both fields emptied; with both typed again it takes the password.
+"Packen" is pressed: unzip must read the archive with that password. On the "Entpacken"
+tab the archive is chosen in the open dialog, the destination is typed into its field,
+"Entpacken" asks for the password, and the files that come out must have the bytes of
+the originals. "Beenden" ends the
 program with exit code 0. Every wait is on state.
 """
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -23,14 +27,19 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from driving import (ARCHIVE_BROWSE, DESTINATION_FIELD, PACK_BUTTON,  # noqa: E402
                      PASSWORD_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, TABS, UNPACK_BROWSE,
                      UNPACK_BUTTON, ZIP_BOX, click, key, page_origin, type_text)
-from x_session import (fail, geometry, gone, keep_screen_on_failure, run,  # noqa: E402
-                       screenshot, wait_for, window_named)
+from x_session import (fail, geometry, gone, keep_screen_on_failure, poll,  # noqa: E402
+                       run, screenshot, visible_windows, wait_for, window_named)
 
 PASSWORD = "Tor-7 gruen"
 PASSWORD_TITLE = "Passwort zum Archiv hinzuf\u00fcgen"
 OPEN_TITLE = "Bitte w\u00e4hlen Sie die Datei/n aus:"
 SAVE_TITLE = "Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:"
 UNPACK_TITLE = "Biite w\u00e4hlen Sie das zue entpackende Archiv aus"
+MISMATCH_CAPTION = "Tessaro"
+MISMATCH_TEXT = "Error, die angegebenden Passw\u00f6rter stimmen nicht \u00fcberein!"
+# In the password dialog's client area: the two fields and "Fertig".
+PASSWORD_FIELD, CONFIRM_FIELD, DONE_BUTTON = (30 + 100, 30 + 15), (30 + 100, 120 + 15), (
+    240 + 65, 180 + 20)
 # In Wine's open dialog (client coordinates): the third line of the file list.
 THIRD_FILE = (160, 74)
 
@@ -38,6 +47,21 @@ THIRD_FILE = (160, 74)
 def wine_path(path):
     """The path as the program sees it under Wine: on drive Z:, with "\\"."""
     return "Z:" + path.replace("/", "\\")
+
+
+def message_texts(trace):
+    """The texts of the message boxes shown so far, as Wine's message box trace (the
+    program's stderr with WINEDEBUG=trace+msgbox) records them: L"..." with characters
+    beyond ASCII as a backslash and four hex digits."""
+    with open(trace, encoding="utf-8", errors="replace") as f:
+        lines = [line for line in f if ":trace:msgbox:" in line]
+    texts = []
+    for line in lines:
+        quoted = re.search(r'L"(.*)"', line)
+        if quoted:
+            texts.append(re.sub(r"\\([0-9a-fA-F]{4})", lambda m: chr(int(m.group(1), 16)),
+                                quoted.group(1)))
+    return texts
 
 
 def main():
@@ -63,7 +87,11 @@ def main():
         with open(os.path.join(files, "Schneemann \u2603.txt"), "wb") as f:
             f.write(b"no cp1252 form")
 
-        process = subprocess.Popen([wine_run, prefix, program], cwd=work)
+        # Wine records the text of each message box it shows in this trace.
+        trace = os.path.join(root, "wine-trace.txt")
+        with open(trace, "wb") as log:
+            process = subprocess.Popen([wine_run, prefix, program], cwd=work, stderr=log,
+                                       env=dict(os.environ, WINEDEBUG="-all,trace+msgbox"))
         try:
             main_window = window_named("Zelvanto", process, seconds=300)
             mx, my = geometry(main_window)[:2]
@@ -103,17 +131,36 @@ def main():
             key("Return")
             wait_for("the save dialog to close", gone(saver), seconds=60)
 
-            def enter_password():
+            def fill_password_dialog(dialog, confirmation):
+                dialog_field(dialog, *PASSWORD_FIELD)
+                type_text(PASSWORD)
+                dialog_field(dialog, *CONFIRM_FIELD)
+                type_text(confirmation)
+                dialog_field(dialog, *DONE_BUTTON)
+
+            def enter_password(first_confirmation=PASSWORD):
+                """Fills the password dialog and presses "Fertig"; a first confirmation
+                that differs must bring the mismatch message and leave the dialog open
+                (with both fields emptied), and both are then typed again."""
                 dialog = window_named(PASSWORD_TITLE, process, besides=main_window, seconds=60)
-                dialog_field(dialog, 30 + 100, 30 + 15)  # PasswordField
-                type_text(PASSWORD)
-                dialog_field(dialog, 30 + 100, 120 + 15)  # ConfirmField
-                type_text(PASSWORD)
-                dialog_field(dialog, 240 + 65, 180 + 20)  # DoneButton
+                fill_password_dialog(dialog, first_confirmation)
+                if first_confirmation != PASSWORD:
+                    message = window_named(MISMATCH_CAPTION, process,
+                                           besides=(main_window, dialog), seconds=60,
+                                           what="the mismatch message")
+                    screenshot(os.path.join(artifacts, "win32-e2e-mismatch.png"), message)
+                    if not poll(lambda: MISMATCH_TEXT in message_texts(trace), 60, step=0.5):
+                        fail(f"the message boxes read {message_texts(trace)!r}, expected "
+                             f"{MISMATCH_TEXT!r}")
+                    key("Return")
+                    wait_for("the mismatch message to close", gone(message), seconds=60)
+                    if dialog not in visible_windows(PASSWORD_TITLE):
+                        fail("the password dialog closed after a mismatch")
+                    fill_password_dialog(dialog, PASSWORD)
                 wait_for("the password dialog to close", gone(dialog), seconds=60)
 
             page_click(PASSWORD_BUTTON)
-            enter_password()
+            enter_password(first_confirmation="Tor-7 gelb")
 
             page_click(PACK_BUTTON)
             archive = os.path.join(files, "Sicherung.zip")

@@ -7,10 +7,11 @@ Starts the program in a fresh current folder and checks, as a person sees it: th
 window's place and client size, the banner and the text fields' background drawn; the
 "Entpacken" tab shows its page and "Packen" shows its own again; Tab and Shift+Tab move
 the focus in creation order (from a field to the browse button beside it, whose Space
-opens the open dialog); "Passwort" opens the
-password dialog at its place and size, and "Abbruch" closes it; asking the main window
-to close the way a window manager does (WM_DELETE_WINDOW) ends the program with exit
-code 0. Every wait is on state.
+opens the open dialog); "Passwort" opens the password dialog at its place and size, and
+"Abbruch" closes it; asking the main window to close the way a window manager does
+(WM_DELETE_WINDOW) ends the program with exit code 0. Every wait is on state.
+The window alone, once painted, is saved as main-window-windows.png (README.md shows a
+copy from docs/, as it does the Linux window's main-window.png).
 """
 import os
 import subprocess
@@ -57,7 +58,7 @@ def main():
     if not os.environ.get("DISPLAY"):
         fail("no X display (./dev test windows starts Xvfb when there is none)")
     keep_screen_on_failure(os.path.join(artifacts, "win32-main-window-failure.png"))
-    shot = os.path.join(artifacts, "win32-main-window.png")
+    shot = os.path.join(artifacts, "main-window-windows.png")
     with tempfile.TemporaryDirectory() as folder:
         process = subprocess.Popen([wine_run, prefix, program], cwd=folder)
         try:
