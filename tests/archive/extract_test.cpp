@@ -1,5 +1,6 @@
 #include "archive/archive.h"
 #include "archive/zip_crypto.h"
+#include "extract_fixture.h"
 #include "platform/win.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
@@ -16,17 +17,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::EngineTest;
+using extract_test::ExtractTest;
+using extract_test::File;
+using extract_test::ModificationTime;
 using testing_support::Exists;
 using testing_support::ProgressLog;
 using testing_support::ReadFile;
 using zip_bytes::Build;
 using zip_bytes::DosDateTime;
 using zip_bytes::Entry;
-
-Entry File(const std::string& name, const std::string& data) {
-    return Entry{.name = name, .data = data};
-}
 
 // Every path below `root` (relative, "/" separated), links included, not followed.
 std::set<std::string> Listing(const std::string& root, const std::string& skip = "") {
@@ -39,24 +38,6 @@ std::set<std::string> Listing(const std::string& root, const std::string& skip =
     }
     return out;
 }
-
-time_t ModificationTime(const std::string& hostPath) {
-    struct stat st {};
-    EXPECT_EQ(stat(hostPath.c_str(), &st), 0) << hostPath;
-    return st.st_mtime;
-}
-
-class ExtractTest : public EngineTest {
-  protected:
-    std::string Dest() const { return Program("out"); }
-    std::string DestHost(const std::string& rel = "") const {
-        return rel.empty() ? tmp.host("out") : tmp.host("out/" + rel);
-    }
-    int Extract(const std::vector<Entry>& entries, const std::string& pattern = "*.*",
-                int keepPaths = 1) {
-        return ArchiveExtract(PutArchive(Build(entries)), pattern, Dest(), keepPaths);
-    }
-};
 
 // --- Placement ---------------------------------------------------------------------------
 

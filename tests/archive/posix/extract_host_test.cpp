@@ -1,4 +1,5 @@
 // Extraction on the Linux host: the local time of the TZ variable, Unix modes and links.
+#include "../extract_fixture.h"
 #include "archive/archive.h"
 #include "platform/win.h"
 #include "support/engine_fixture.h"
@@ -10,38 +11,18 @@
 
 namespace {
 
-using testing_support::EngineTest;
+using extract_test::ExtractTest;
+using extract_test::File;
+using extract_test::ModificationTime;
 using testing_support::ReadFile;
 using zip_bytes::Build;
 using zip_bytes::DosDateTime;
 using zip_bytes::Entry;
 
-Entry File(const std::string& name, const std::string& data) {
-    return Entry{.name = name, .data = data};
-}
-
-time_t ModificationTime(const std::string& hostPath) {
-    struct stat st {};
-    EXPECT_EQ(stat(hostPath.c_str(), &st), 0) << hostPath;
-    return st.st_mtime;
-}
-
-class ExtractOnLinux : public EngineTest {
-  protected:
-    std::string Dest() const { return Program("out"); }
-    std::string DestHost(const std::string& rel = "") const {
-        return rel.empty() ? tmp.host("out") : tmp.host("out/" + rel);
-    }
-    int Extract(const std::vector<Entry>& entries, const std::string& pattern = "*.*",
-                int keepPaths = 1) {
-        return ArchiveExtract(PutArchive(Build(entries)), pattern, Dest(), keepPaths);
-    }
-};
-
-class TimeZoneTest : public ExtractOnLinux {
+class TimeZoneTest : public ExtractTest {
   protected:
     void SetUp() override {
-        ExtractOnLinux::SetUp();
+        ExtractTest::SetUp();
         const char* old = getenv("TZ");
         saved_ = old ? old : "";
         hadTz_ = old != nullptr;
@@ -55,7 +36,7 @@ class TimeZoneTest : public ExtractOnLinux {
         else
             unsetenv("TZ");
         tzset();
-        ExtractOnLinux::TearDown();
+        ExtractTest::TearDown();
     }
     std::string saved_;
     bool hadTz_ = false;
@@ -111,7 +92,7 @@ TEST_F(TimeZoneTest, DatesThatAreNoDatesLeaveTheTimeOfWriting) {
     }
 }
 
-TEST_F(ExtractOnLinux, UnixModesAreHonouredAndLinksBecomeFiles) {
+TEST_F(ExtractTest, UnixModesAreHonouredAndLinksBecomeFiles) {
     Entry script = File("run.sh", "#!/bin/sh\n");
     script.madeBy = 0x031E;
     script.external = (0100755u << 16) | 0x20;
