@@ -2,8 +2,8 @@
 // system allows, linked to its name through /proc once complete; otherwise a fresh hidden
 // name beside the target, renamed over it.
 #include "platform/pending_file.h"
+#include "platform/pending_file_name.h"
 
-#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/posix/descriptors.h"
@@ -18,18 +18,6 @@
 namespace host {
 
 namespace {
-
-// A fresh hidden name in `folder`: a random prefix drawn once per process and a counter,
-// unique among the program's own files and hard to guess for anything else.
-std::string FreshName(const std::string& folder) {
-    static std::uint64_t prefix = 0, counter = 0;
-    if (prefix == 0) RandomBytes(&prefix, sizeof prefix);
-    char name[64];
-    std::snprintf(name, sizeof name, ".zelvanto-%016llx-%llu.part",
-                  static_cast<unsigned long long>(prefix),
-                  static_cast<unsigned long long>(++counter));
-    return folder + name;
-}
 
 // Gives the unnamed file behind `fd` the name `path`; fails on an existing name.
 bool LinkUnnamed(int fd, const std::string& path) {
@@ -51,20 +39,8 @@ bool CreatePendingFile(const std::string& target, PendingFile& file) {
         file.handle.reset(HandleOf(fd));
         return true;
     }
-    // Without unnamed files: a name already taken is never opened (CREATE_NEW is
-    // O_CREAT|O_EXCL); a folder that refuses new files refuses every name, so a few
-    // attempts settle it.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string candidate = FreshName(folder);
-        file.handle.reset(
-            win::CreateFileA(candidate.c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
-                             win::FILE_SHARE_READ, win::CREATE_NEW, win::FILE_ATTRIBUTE_NORMAL));
-        if (file.handle) {
-            file.tempPath = candidate;
-            return true;
-        }
-    }
-    return false;
+    // Without unnamed files: a fresh hidden name beside the target.
+    return CreateNamedPendingFile(folder, '.', win::FILE_ATTRIBUTE_NORMAL, file);
 }
 
 bool PlacePendingFile(PendingFile& file, const std::string& target) {
@@ -76,7 +52,7 @@ bool PlacePendingFile(PendingFile& file, const std::string& target) {
         placed = LinkUnnamed(fd, target);
         if (!placed && errno == EEXIST) {
             for (int attempt = 0; attempt < 8 && file.tempPath.empty(); ++attempt) {
-                std::string candidate = FreshName(paths::FolderPart(target));
+                std::string candidate = FreshPendingName(paths::FolderPart(target), '.');
                 if (LinkUnnamed(fd, candidate)) file.tempPath = candidate;
             }
             placed = !file.tempPath.empty() && ReplaceFile(file.tempPath, target);

@@ -4,45 +4,16 @@
 // sharing cannot be renamed, and the hidden attribute is taken off before the file takes
 // the target's name.
 #include "platform/pending_file.h"
+#include "platform/pending_file_name.h"
 
-#include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/win32/windows_api.h"
 
-#include <cstdio>
-
 namespace host {
-namespace {
-
-// A fresh name in `folder`: a random prefix drawn once per process and a counter, unique
-// among the program's own files and hard to guess for anything else.
-std::string FreshName(const std::string& folder) {
-    static std::uint64_t prefix = 0, counter = 0;
-    if (prefix == 0) RandomBytes(&prefix, sizeof prefix);
-    char name[64];
-    std::snprintf(name, sizeof name, "~zelvanto-%016llx-%llu.part",
-                  static_cast<unsigned long long>(prefix),
-                  static_cast<unsigned long long>(++counter));
-    return folder + name;
-}
-
-} // namespace
 
 bool CreatePendingFile(const std::string& target, PendingFile& file) {
     DiscardPendingFile(file);
-    std::string folder = paths::FolderPart(target);
-    // A name already taken is never opened; a folder that refuses new files refuses every
-    // name, so a few attempts settle it.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        std::string candidate = FreshName(folder);
-        file.handle.reset(OpenDiskFile(candidate.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN));
-        if (file.handle) {
-            file.tempPath = candidate;
-            return true;
-        }
-    }
-    return false;
+    return CreateNamedPendingFile(paths::FolderPart(target), '~', FILE_ATTRIBUTE_HIDDEN, file);
 }
 
 bool PlacePendingFile(PendingFile& file, const std::string& target) {
