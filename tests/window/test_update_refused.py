@@ -10,7 +10,7 @@ import os
 import sys
 import tempfile
 
-from update_support import Installation, UpdateServer, other_key, signed_program
+from update_support import Installation, UpdateServer, refused_offers
 from x_session import (check, close_window, fail, screenshot, visible_windows, window_of,
                        window_owner)
 
@@ -49,25 +49,8 @@ def run(case, served, artifacts, old_copy, port):
 
 def main():
     _, _, artifacts, old_copy, new_copy, port = sys.argv
-    with open(new_copy, "rb") as f:
-        program = f.read()
-    good = signed_program(new_copy, 4)
-    flipped = bytearray(good)
-    flipped[len(program) // 2] ^= 0x01
-    with tempfile.TemporaryDirectory() as keys:
-        page = os.path.join(keys, "page.html")
-        with open(page, "wb") as f:
-            f.write(b"<html><body>Wartungsarbeiten</body></html>\n")
-        cases = [
-            ("truncated program", good[: len(good) // 2]),
-            ("no program", b"<html><body>Wartungsarbeiten</body></html>\n"),
-            ("unsigned", program),
-            ("other key", signed_program(new_copy, 4, other_key(keys))),
-            ("other version", signed_program(new_copy, 5)),
-            ("cut trailer", good[:-20]),
-            ("flipped program byte", bytes(flipped)),
-            ("trailer on no program", signed_program(page, 4)),
-        ]
+    with tempfile.TemporaryDirectory() as folder:
+        cases = refused_offers(new_copy, folder)
     for case, served in cases:
         run(case, served, artifacts, old_copy, int(port))
     print("ok")

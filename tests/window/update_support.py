@@ -135,8 +135,13 @@ class Installation:
         return subprocess.Popen([self.program], cwd=self.folder, env=env,
                                 stdin=subprocess.DEVNULL)
 
+    def program_name(self, path):
+        """`path` as the program names it (argv[0], its own file): a Linux path here."""
+        return path
+
     def processes(self):
         """(pid, argv) of every process whose program file lies in this folder."""
+        folder = self.program_name(self.folder)
         found = []
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
@@ -148,10 +153,13 @@ class Installation:
                     state = f.read().rsplit(")", 1)[1].split()[0]
             except OSError:
                 continue
+            # Wine pads a Windows program's argument list with empty ones.
+            while argv and not argv[-1]:
+                argv.pop()
             if state == "Z" or not argv:
                 continue
             name = os.fsdecode(argv[0])
-            if os.path.dirname(name) == self.folder:
+            if name[:max(name.rfind("/"), name.rfind("\\"))] == folder:
                 found.append((int(entry), [os.fsdecode(a) for a in argv]))
         return found
 
@@ -169,9 +177,13 @@ def program_form(host_path):
 
 
 
-SIGN = os.path.join(os.environ.get("ZELVANTO_SOURCE_DIR", "."), "scripts", "sign-program")
+SIGN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                    "sign-program")
 # The key pair the test copies were built with, made when the build folder was configured.
-TEST_KEY = os.path.join(os.environ.get("ZELVANTO_BUILD_DIR", "."), "test-keys", "update.key")
+# The Windows build names its folder on Wine's drive Z:, as its test programs see it.
+_BUILD_DIR = os.environ.get("ZELVANTO_BUILD_DIR", ".")
+TEST_KEY = os.path.join(_BUILD_DIR[2:] if _BUILD_DIR.startswith("Z:") else _BUILD_DIR,
+                        "test-keys", "update.key")
 
 
 def signed_program(program, version, key=TEST_KEY):
@@ -191,3 +203,27 @@ def other_key(folder):
     secret = os.path.join(folder, "other.key")
     subprocess.run([sys.executable, SIGN, "keygen", secret, secret + ".pub"], check=True)
     return secret
+
+
+def refused_offers(new_copy, folder):
+    """(case, bytes) pairs: what the update server may offer as version 4 that must not be
+    installed. `new_copy` is the version-4 program; `folder` takes a key pair the test
+    copies do not know and a page that is no program."""
+    with open(new_copy, "rb") as f:
+        program = f.read()
+    good = signed_program(new_copy, 4)
+    flipped = bytearray(good)
+    flipped[len(program) // 2] ^= 0x01
+    page = os.path.join(folder, "page.html")
+    with open(page, "wb") as f:
+        f.write(b"<html><body>Wartungsarbeiten</body></html>\n")
+    return [
+        ("truncated program", good[: len(good) // 2]),
+        ("no program", b"<html><body>Wartungsarbeiten</body></html>\n"),
+        ("unsigned", program),
+        ("other key", signed_program(new_copy, 4, other_key(folder))),
+        ("other version", signed_program(new_copy, 5)),
+        ("cut trailer", good[:-20]),
+        ("flipped program byte", bytes(flipped)),
+        ("trailer on no program", signed_program(page, 4)),
+    ]

@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from driving import (ARCHIVE_BROWSE, DESTINATION_FIELD, PACK_BUTTON,  # noqa: E402
                      PASSWORD_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, TABS, UNPACK_BROWSE,
                      UNPACK_BUTTON, ZIP_BOX, click, key, page_origin, type_text)
+from wine import wine_path  # noqa: E402
 from x_session import (fail, geometry, gone, keep_screen_on_failure, poll,  # noqa: E402
                        run, screenshot, visible_windows, wait_for, window_named)
 
@@ -42,11 +43,6 @@ PASSWORD_FIELD, CONFIRM_FIELD, DONE_BUTTON = (30 + 100, 30 + 15), (30 + 100, 120
     240 + 65, 180 + 20)
 # In Wine's open dialog (client coordinates): the third line of the file list.
 THIRD_FILE = (160, 74)
-
-
-def wine_path(path):
-    """The path as the program sees it under Wine: on drive Z:, with "\\"."""
-    return "Z:" + path.replace("/", "\\")
 
 
 def message_texts(trace):
