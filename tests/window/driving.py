@@ -80,20 +80,25 @@ def page_origin(main_window, artifacts, seconds=60):
 
 
 class Page:
-    """Screen places of the controls on the tab pages."""
+    """Screen places of the controls on the tab pages and on the main window."""
 
     def __init__(self, main_window, artifacts):
+        self.mx, self.my = origin(main_window)
         self.px, self.py = page_origin(main_window, artifacts)
 
     def at(self, place):
-        return MAIN[0] + self.px + place[0], MAIN[1] + self.py + place[1]
+        return self.mx + self.px + place[0], self.my + self.py + place[1]
 
     def click(self, place, modifier=None):
         click(*self.at(place), modifier=modifier)
 
+    def click_window(self, place):
+        """Clicks a control that lies on the main window itself (not on a page)."""
+        click(self.mx + place[0], self.my + place[1])
+
     def select_tab(self, index):
         header = self.py - TABS[1] - 4
-        click(MAIN[0] + TABS[0] + 30 + 55 * index, MAIN[1] + TABS[1] + header // 2)
+        click(self.mx + TABS[0] + 30 + 55 * index, self.my + TABS[1] + header // 2)
 
     def field_reads(self, place, expected, what, seconds=60):
         """Waits until the text field at `place` reads `expected` (host form, as shown),

@@ -125,7 +125,7 @@ def main():
             page.select_tab(1)
             choose(unpack_choices)
             screenshot(os.path.join(artifacts, "choosers-done.png"), main_window)
-            click(MAIN[0] + QUIT_BUTTON[0], MAIN[1] + QUIT_BUTTON[1])
+            page.click_window(QUIT_BUTTON)
             code = process.wait(timeout=60)
         finally:
             if process.poll() is None:

@@ -90,7 +90,7 @@ def main():
             screenshot(os.path.join(artifacts, "e2e-file-chooser.png"), chooser)
             # The chooser is modal: "Beenden" in the main window does nothing meanwhile, and
             # nothing later either (a queued click would end the program after the chooser).
-            click(MAIN[0] + QUIT_BUTTON[0], MAIN[1] + QUIT_BUTTON[1])
+            page.click_window(QUIT_BUTTON)
             if poll(lambda: process.poll() is not None or gone(chooser)(), 1.0):
                 fail("the main window took a click while the chooser was open")
             # The chooser opens in the home folder; the typed folder name opens the Desktop:
@@ -182,7 +182,7 @@ def main():
                     fail(f"{name}: modification time {got}, expected {UNPACKED_STAMP}")
             screenshot(os.path.join(artifacts, "e2e-tab-entpacken-done.png"), main_window)
 
-            click(MAIN[0] + QUIT_BUTTON[0], MAIN[1] + QUIT_BUTTON[1])
+            page.click_window(QUIT_BUTTON)
             code = process.wait(timeout=60)
         finally:
             if process.poll() is None:

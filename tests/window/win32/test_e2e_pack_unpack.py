@@ -11,10 +11,11 @@ save dialog, and the password dialog gets two different passwords first: "Fertig
 the mismatch message (its text as Wine's message box trace records it) and the dialog
 stays open with both fields emptied; with both typed again it takes the password.
 "Packen" is pressed: unzip must read the archive with that password. On the "Entpacken"
-tab the archive is chosen in the open dialog, the destination is typed into its field,
-"Entpacken" asks for the password, and the files that come out must have the bytes of
-the originals. "Beenden" ends the
-program with exit code 0. Every wait is on state.
+tab the archive is chosen in the open dialog, the destination is chosen in the folder browser (by keyboard, as its tree has no name
+field) and must then read back from its field (ending in a backslash), "Entpacken" asks for the password, and the
+files that come out must have the bytes of the originals. "Beenden" ends the program
+with exit code 0. Every wait is on state (the pauses while typing in the folder tree are
+its search's time-out).
 """
 import os
 import random
@@ -22,11 +23,12 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from driving import (ARCHIVE_BROWSE, DESTINATION_FIELD, PACK_BUTTON,  # noqa: E402
-                     PASSWORD_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, TABS, UNPACK_BROWSE,
-                     UNPACK_BUTTON, ZIP_BOX, click, key, page_origin, type_text)
+from driving import (ARCHIVE_BROWSE, DESTINATION_BROWSE, DESTINATION_FIELD,  # noqa: E402
+                     PACK_BUTTON, PASSWORD_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, UNPACK_BROWSE,
+                     UNPACK_BUTTON, ZIP_BOX, Page, click, key, type_text)
 from wine import wine_path  # noqa: E402
 from x_session import (fail, geometry, gone, keep_screen_on_failure, poll,  # noqa: E402
                        run, screenshot, visible_windows, wait_for, window_named)
@@ -36,6 +38,10 @@ PASSWORD_TITLE = "Passwort zum Archiv hinzuf\u00fcgen"
 OPEN_TITLE = "Bitte w\u00e4hlen Sie die Datei/n aus:"
 SAVE_TITLE = "Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:"
 UNPACK_TITLE = "Biite w\u00e4hlen Sie das zue entpackende Archiv aus"
+FOLDER_TITLE = "Verzeichnis ausw\u00e4hlen"  # Wine's German folder browser
+# The folder browser's tree finds an item by the letters typed in quick succession; a
+# pause longer than its time-out (Wine's is under one second) starts a new search.
+TYPE_AHEAD_PAUSE = 1.5
 MISMATCH_CAPTION = "Tessaro"
 MISMATCH_TEXT = "Error, die angegebenden Passw\u00f6rter stimmen nicht \u00fcberein!"
 # In the password dialog's client area: the two fields and "Fertig".
@@ -43,6 +49,19 @@ PASSWORD_FIELD, CONFIRM_FIELD, DONE_BUTTON = (30 + 100, 30 + 15), (30 + 100, 120
     240 + 65, 180 + 20)
 # In Wine's open dialog (client coordinates): the third line of the file list.
 THIRD_FILE = (160, 74)
+
+
+def browse_to(folder):
+    """Selects `folder` in the folder browser's tree by keyboard, as a person without a
+    mouse does: Home is the desktop, whose first level holds Wine's "/" for the Linux
+    root; from there each part of the path is opened (Right) and its first sub-folder
+    entered (Right again), and the part's name is typed to select it."""
+    key("Home")
+    type_text("/")
+    for part in os.path.realpath(folder).strip("/").split("/"):
+        time.sleep(TYPE_AHEAD_PAUSE)
+        key("Right", "Right")
+        type_text(part)
 
 
 def message_texts(trace):
@@ -90,11 +109,8 @@ def main():
                                        env=dict(os.environ, WINEDEBUG="-all,trace+msgbox"))
         try:
             main_window = window_named("Zelvanto", process, seconds=300)
-            mx, my = geometry(main_window)[:2]
-            px, py = page_origin(main_window, artifacts)
-
-            def page_click(place):
-                click(mx + px + place[0], my + py + place[1])
+            page = Page(main_window, artifacts)
+            page_click = page.click
 
             def dialog_field(window, x, y):
                 dx, dy = geometry(window)[:2]
@@ -169,15 +185,20 @@ def main():
             screenshot(os.path.join(artifacts, "win32-e2e-packed.png"), main_window)
 
             # --- Entpacken ---
-            header = py - TABS[1] - 4
-            click(mx + TABS[0] + 30 + 55, my + TABS[1] + header // 2)
+            page.select_tab(1)
             page_click(UNPACK_BROWSE)
             opener = window_named(UNPACK_TITLE, process, besides=main_window, seconds=60)
             type_text(wine_path(archive))
             key("Return")
             wait_for("the archive dialog to close", gone(opener), seconds=60)
-            page_click(DESTINATION_FIELD)
-            type_text(wine_path(target))
+            page_click(DESTINATION_BROWSE)
+            browser = window_named(FOLDER_TITLE, process, besides=main_window, seconds=60)
+            browse_to(target)
+            screenshot(os.path.join(artifacts, "win32-e2e-folder-browser.png"), browser)
+            key("Return")  # "OK"
+            wait_for("the folder browser to close", gone(browser), seconds=60)
+            # The chosen folder is shown with a backslash at its end.
+            page.field_reads(DESTINATION_FIELD, wine_path(target) + "\\", "the chosen destination")
 
             page_click(UNPACK_BUTTON)
             enter_password()
@@ -194,7 +215,7 @@ def main():
             wait_for("the unpacked files with the original bytes", unpacked, seconds=120)
             screenshot(os.path.join(artifacts, "win32-e2e-unpacked.png"), main_window)
 
-            click(mx + QUIT_BUTTON[0], my + QUIT_BUTTON[1])
+            page.click_window(QUIT_BUTTON)
             code = process.wait(timeout=60)
         finally:
             if process.poll() is None:
