@@ -10,7 +10,8 @@ import os
 import sys
 import tempfile
 
-from update_support import Installation, UpdateServer, refused_offers
+from update_support import (Installation, UpdateServer, check_nothing_installed,
+                            refused_offers)
 from x_session import (check, close_window, fail, screenshot, visible_windows, window_of,
                        window_owner)
 
@@ -30,16 +31,7 @@ def run(case, served, artifacts, old_copy, port):
                                   [(w, window_owner(w)) for w in visible_windows("Zelvanto")]))
         screenshot(os.path.join(artifacts, "update_refused_%s.png" % case.replace(" ", "_")),
                    required=False)
-        names = sorted(os.listdir(install.folder))
-        check(names == ["Zelvanto.exe", "appdata", "home", "nginx", "settings.prefs"],
-              "%s: the folder holds %s" % (case, names))
-        check(install.read("settings.prefs") == b"Version = 3\r\n",
-              "%s: settings.prefs holds %r" % (case, install.read("settings.prefs")))
-        check(os.listdir(install.appdata) == [],
-              "%s: appdata holds %s" % (case, os.listdir(install.appdata)))
-        check(server.requests() == ["GET /update/version.txt HTTP/1.1",
-                                    "GET /programs/Zelvanto.exe HTTP/1.1"],
-              "%s: requests %s" % (case, server.requests()))
+        check_nothing_installed(case, install, server)
         code = close_window(window, old.pid, old)
         check(code == 0, "%s: exit code %s" % (case, code))
     finally:

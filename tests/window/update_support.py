@@ -227,3 +227,19 @@ def refused_offers(new_copy, folder):
         ("flipped program byte", bytes(flipped)),
         ("trailer on no program", signed_program(page, 4)),
     ]
+
+
+def check_nothing_installed(case, install, server):
+    """After a refused offer: the folder holds what it held, version 3 is still recorded,
+    the appdata folder is empty, and the server was asked for the version and the
+    program once each."""
+    names = sorted(os.listdir(install.folder))
+    check(names == ["Zelvanto.exe", "appdata", "home", "nginx", "settings.prefs"],
+          "%s: the folder holds %s" % (case, names))
+    check(install.read("settings.prefs") == b"Version = 3\r\n",
+          "%s: settings.prefs holds %r" % (case, install.read("settings.prefs")))
+    check(os.listdir(install.appdata) == [],
+          "%s: appdata holds %s" % (case, os.listdir(install.appdata)))
+    check(server.requests() == ["GET /update/version.txt HTTP/1.1",
+                                "GET /programs/Zelvanto.exe HTTP/1.1"],
+          "%s: requests %s" % (case, server.requests()))

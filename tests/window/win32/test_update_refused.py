@@ -13,7 +13,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from update_support import UpdateServer, refused_offers  # noqa: E402
+from update_support import (UpdateServer, check_nothing_installed,  # noqa: E402
+                            refused_offers)
 from wine import WineInstallation  # noqa: E402
 from x_session import (check, close_window, fail, keep_screen_on_failure, poll,  # noqa: E402
                        screenshot, window_of)
@@ -32,16 +33,7 @@ def run(case, served, old_copy, wine_run, prefix, port):
         if not window:
             fail("%s: the running copy shows no window (exit code %s); folder %s; requests %s"
                  % (case, old.poll(), sorted(os.listdir(install.folder)), server.requests()))
-        names = sorted(os.listdir(install.folder))
-        check(names == ["Zelvanto.exe", "appdata", "home", "nginx", "settings.prefs"],
-              "%s: the folder holds %s" % (case, names))
-        check(install.read("settings.prefs") == b"Version = 3\r\n",
-              "%s: settings.prefs holds %r" % (case, install.read("settings.prefs")))
-        check(os.listdir(install.appdata) == [],
-              "%s: appdata holds %s" % (case, os.listdir(install.appdata)))
-        check(server.requests() == ["GET /update/version.txt HTTP/1.1",
-                                    "GET /programs/Zelvanto.exe HTTP/1.1"],
-              "%s: requests %s" % (case, server.requests()))
+        check_nothing_installed(case, install, server)
         close_window(window, pid, seconds=60)
         code = old.wait(60)
         check(code == 0, "%s: exit code %s" % (case, code))
