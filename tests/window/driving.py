@@ -179,3 +179,17 @@ def bind_keysyms(names):
         x11.XChangeKeyboardMapping(display, code, 2, syms, 1)
     x11.XSync(display, 0)
     x11.XCloseDisplay(display)
+
+
+def folder_holds(folder, files):
+    """A predicate: every file of `files` (name: bytes) stands in `folder` with its bytes."""
+    def holds():
+        for name, data in files.items():
+            path = os.path.join(folder, name)
+            if not os.path.isfile(path):
+                return False
+            with open(path, "rb") as f:
+                if f.read() != data:
+                    return False
+        return True
+    return holds

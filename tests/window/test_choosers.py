@@ -20,8 +20,7 @@ from driving import (ARCHIVE_BROWSE, ARCHIVE_FIELD, DESTINATION_BROWSE, DESTINAT
                      MAIN, PACK_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, SOURCE_FIELD,
                      UNPACK_BROWSE, UNPACK_FIELD, ZIP_BOX, Page, chooser_row, chooser_type,
                      click, key, origin, xdo)
-from x_session import (fail, gone, keep_screen_on_failure, run, screenshot, wait_for,
-                       window_named)
+from x_session import begin, fail, gone, run, screenshot, stop, wait_for, window_named
 
 OPEN_SEVERAL = ("Bitte w\u00e4hlen Sie die Datei/n aus:", SOURCE_BROWSE, SOURCE_FIELD)
 SAVE = ("Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:",
@@ -32,10 +31,7 @@ FOLDER = ("Ausgabeort:", DESTINATION_BROWSE, DESTINATION_FIELD)
 
 def main():
     program, artifacts = sys.argv[1], sys.argv[2]
-    os.makedirs(artifacts, exist_ok=True)
-    keep_screen_on_failure(os.path.join(artifacts, "choosers-failure.png"))
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (./dev test starts Xvfb when there is none)")
+    begin(artifacts, "choosers-failure.png")
     with tempfile.TemporaryDirectory() as root:
         home, work = os.path.join(root, "home"), os.path.join(root, "work")
         desktop = os.path.join(home, "Desktop")
@@ -128,9 +124,7 @@ def main():
             page.click_window(QUIT_BUTTON)
             code = process.wait(timeout=60)
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            stop(process)
             xy = [part.split(":")[1] for part in pointer.split()[:2]]
             subprocess.run(["xdotool", "mousemove", *xy], timeout=30)
         if code != 0:

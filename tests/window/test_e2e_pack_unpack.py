@@ -22,8 +22,9 @@ import time
 
 from driving import (ARCHIVE_BROWSE, DESTINATION_BROWSE, MAIN, PACK_BUTTON, PASSWORD_BUTTON,
                      QUIT_BUTTON, SOURCE_BROWSE, UNPACK_BROWSE, UNPACK_BUTTON, ZIP_BOX, Page,
-                     bind_keysyms, chooser_row, chooser_type, click, key, origin, type_text)
-from x_session import (fail, gone, keep_screen_on_failure, poll, run, screenshot, wait_for,
+                     bind_keysyms, chooser_row, chooser_type, click, folder_holds, key, origin,
+                     type_text)
+from x_session import (begin, fail, gone, poll, run, screenshot, stop, wait_for,
                        window_named)
 
 DIALOG = (299, 194)        # the password dialog's client area
@@ -47,10 +48,7 @@ def press_done():
 
 def main():
     program, artifacts = sys.argv[1], sys.argv[2]
-    os.makedirs(artifacts, exist_ok=True)
-    keep_screen_on_failure(os.path.join(artifacts, "e2e-failure.png"))
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (./dev test starts Xvfb when there is none)")
+    begin(artifacts, "e2e-failure.png")
     with tempfile.TemporaryDirectory() as root:
         home, work = os.path.join(root, "home"), os.path.join(root, "work")
         desktop = os.path.join(home, "Desktop")
@@ -166,16 +164,8 @@ def main():
             press_done()
             wait_for("the password dialog to close", gone(dialog))
 
-            def unpacked():
-                for name, data in originals.items():
-                    path = os.path.join(target, name)
-                    if not os.path.exists(path):
-                        return False
-                    with open(path, "rb") as f:
-                        if f.read() != data:
-                            return False
-                return True
-            wait_for("the unpacked files with the original bytes", unpacked, seconds=60)
+            wait_for("the unpacked files with the original bytes",
+                     folder_holds(target, originals), seconds=60)
             for name in originals:
                 got = os.stat(os.path.join(target, name)).st_mtime
                 if got != UNPACKED_STAMP:
@@ -185,9 +175,7 @@ def main():
             page.click_window(QUIT_BUTTON)
             code = process.wait(timeout=60)
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            stop(process)
             # Leave the pointer where the test found it.
             subprocess.run(["xdotool", "mousemove", *[p.split(":")[1] for p in pointer]],
                            timeout=30)

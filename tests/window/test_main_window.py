@@ -14,14 +14,12 @@ import sys
 import tempfile
 import time
 
-from x_session import close_window, fail, geometry, run, screenshot, window_named
+from x_session import begin, close_window, fail, geometry, run, screenshot, stop, window_named
 
 
 def main():
     program, artifacts = sys.argv[1], sys.argv[2]
-    os.makedirs(artifacts, exist_ok=True)
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (./dev test starts Xvfb when there is none)")
+    begin(artifacts, "main-window-failure.png")
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, HOME=folder)
         process = subprocess.Popen([program], cwd=folder, env=env)
@@ -68,9 +66,7 @@ def main():
 
             code = close_window(window, process.pid, process, seconds=30)
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            stop(process)
         if code != 0:
             fail(f"exit code {code}")
     print("ok: 748x433 at (108,209), titled Zelvanto, fixed size, closed with exit code 0;",

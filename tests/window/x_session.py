@@ -20,6 +20,23 @@ def keep_screen_on_failure(path):
     _failure_screenshot[:] = [path]
 
 
+def begin(artifacts, failure_shot):
+    """What every window test does first: makes the artefacts' folder, makes sure there is
+    an X display (the test commands start Xvfb when there is none), and has fail() save
+    the whole screen as `failure_shot` there."""
+    os.makedirs(artifacts, exist_ok=True)
+    if not os.environ.get("DISPLAY"):
+        fail("no X display (the test command starts Xvfb when there is none)")
+    keep_screen_on_failure(os.path.join(artifacts, failure_shot))
+
+
+def stop(process):
+    """Kills `process` (a Popen) if it still runs, so that no test leaves it behind."""
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+
+
 def fail(message):
     print("FAIL:", message, flush=True)
     if _failure_screenshot:

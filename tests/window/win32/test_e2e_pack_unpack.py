@@ -11,11 +11,12 @@ save dialog, and the password dialog gets two different passwords first: "Fertig
 the mismatch message (its text as Wine's message box trace records it) and the dialog
 stays open with both fields emptied; with both typed again it takes the password.
 "Packen" is pressed: unzip must read the archive with that password. On the "Entpacken"
-tab the archive is chosen in the open dialog, the destination is chosen in the folder browser (by keyboard, as its tree has no name
-field) and must then read back from its field (ending in a backslash), "Entpacken" asks for the password, and the
-files that come out must have the bytes of the originals. "Beenden" ends the program
-with exit code 0. Every wait is on state (the pauses while typing in the folder tree are
-its search's time-out).
+tab the archive is chosen in the open dialog, the destination is chosen in the folder
+browser (by keyboard, as its tree has no name field) and must then read back from its
+field (ending in a backslash), "Entpacken" asks for the password, and the files that come
+out must have the bytes of the originals. "Beenden" ends the program with exit code 0.
+Every wait is on state (the pauses while typing in the folder tree are its search's
+time-out).
 """
 import os
 import random
@@ -28,10 +29,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import (ARCHIVE_BROWSE, DESTINATION_BROWSE, DESTINATION_FIELD,  # noqa: E402
                      PACK_BUTTON, PASSWORD_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, UNPACK_BROWSE,
-                     UNPACK_BUTTON, ZIP_BOX, Page, click, key, type_text)
+                     UNPACK_BUTTON, ZIP_BOX, Page, click, folder_holds, key, type_text)
 from wine import wine_path  # noqa: E402
-from x_session import (fail, geometry, gone, keep_screen_on_failure, poll,  # noqa: E402
-                       run, screenshot, visible_windows, wait_for, window_named)
+from x_session import (begin, fail, geometry, gone, poll, run, screenshot,  # noqa: E402
+                       stop, visible_windows, wait_for, window_named)
 
 PASSWORD = "Tor-7 gruen"
 PASSWORD_TITLE = "Passwort zum Archiv hinzuf\u00fcgen"
@@ -81,10 +82,7 @@ def message_texts(trace):
 
 def main():
     program, artifacts, wine_run, prefix = sys.argv[1:5]
-    os.makedirs(artifacts, exist_ok=True)
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (./dev test windows starts Xvfb when there is none)")
-    keep_screen_on_failure(os.path.join(artifacts, "win32-e2e-failure.png"))
+    begin(artifacts, "win32-e2e-failure.png")
     with tempfile.TemporaryDirectory() as root:
         files, work = os.path.join(root, "Dateien"), os.path.join(root, "work")
         target = os.path.join(root, "Ziel")
@@ -203,24 +201,14 @@ def main():
             page_click(UNPACK_BUTTON)
             enter_password()
 
-            def unpacked():
-                for name, data in originals.items():
-                    path = os.path.join(target, name)
-                    if not os.path.exists(path):
-                        return False
-                    with open(path, "rb") as f:
-                        if f.read() != data:
-                            return False
-                return True
-            wait_for("the unpacked files with the original bytes", unpacked, seconds=120)
+            wait_for("the unpacked files with the original bytes",
+                     folder_holds(target, originals), seconds=120)
             screenshot(os.path.join(artifacts, "win32-e2e-unpacked.png"), main_window)
 
             page.click_window(QUIT_BUTTON)
             code = process.wait(timeout=60)
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            stop(process)
         if code != 0:
             fail(f"exit code {code}")
     print("ok: a name without a cp1252 form refused; two files packed with a password",

@@ -21,8 +21,8 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import (ARCHIVE_FIELD, CREAM, DESTINATION_FIELD, PASSWORD_BUTTON,  # noqa: E402
                      SOURCE_FIELD, TABS, click, key, page_origin)
-from x_session import (close_window, fail, geometry, gone, keep_screen_on_failure,  # noqa: E402
-                       poll, run, screenshot, wait_for, window_named)
+from x_session import (begin, close_window, fail, geometry, gone, poll, run,  # noqa: E402
+                       screenshot, stop, wait_for, window_named)
 
 # Without a window manager, Wine's X window is the client area alone; the outer corner
 # lies the frame's width to the left and the frame plus caption above it. Wine's standard
@@ -54,10 +54,7 @@ def client_of(window, outer_x, outer_y, width, height, what):
 
 def main():
     program, artifacts, wine_run, prefix = sys.argv[1:5]
-    os.makedirs(artifacts, exist_ok=True)
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (./dev test windows starts Xvfb when there is none)")
-    keep_screen_on_failure(os.path.join(artifacts, "win32-main-window-failure.png"))
+    begin(artifacts, "win32-main-window-failure.png")
     shot = os.path.join(artifacts, "main-window-windows.png")
     with tempfile.TemporaryDirectory() as folder:
         process = subprocess.Popen([wine_run, prefix, program], cwd=folder)
@@ -109,9 +106,7 @@ def main():
 
             code = close_window(window, process.pid, process, seconds=60)
         finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+            stop(process)
         if code != 0:
             fail(f"exit code {code}")
     print("ok: main window 748x433 at (108,209) with banner and fields drawn; tabs switch;",

@@ -14,15 +14,13 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from update_support import UpdateServer, signed_program  # noqa: E402
 from wine import WineInstallation, wine_path  # noqa: E402
-from x_session import (alive, check, close_window, fail, keep_screen_on_failure,  # noqa: E402
-                       poll, screenshot, window_of)
+from x_session import (alive, begin, check, close_window, fail, poll,  # noqa: E402
+                       screenshot, window_of)
 
 
 def main():
     old_copy, artifacts, wine_run, prefix, new_copy, port = sys.argv[1:7]
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (./dev test windows starts Xvfb when there is none)")
-    keep_screen_on_failure(os.path.join(artifacts, "win32-update-install-failure.png"))
+    begin(artifacts, "win32-update-install-failure.png")
     install = WineInstallation(old_copy, wine_run, prefix)
     server = UpdateServer(install.folder, int(port))
     try:

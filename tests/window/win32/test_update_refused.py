@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from update_support import (UpdateServer, check_nothing_installed,  # noqa: E402
                             refused_offers)
 from wine import WineInstallation  # noqa: E402
-from x_session import (check, close_window, fail, keep_screen_on_failure, poll,  # noqa: E402
+from x_session import (begin, check, close_window, fail, poll,  # noqa: E402
                        screenshot, window_of)
 
 
@@ -44,9 +44,7 @@ def run(case, served, old_copy, wine_run, prefix, port):
 
 def main():
     old_copy, artifacts, wine_run, prefix, new_copy, port = sys.argv[1:7]
-    if not os.environ.get("DISPLAY"):
-        fail("no X display (./dev test windows starts Xvfb when there is none)")
-    keep_screen_on_failure(os.path.join(artifacts, "win32-update-refused-failure.png"))
+    begin(artifacts, "win32-update-refused-failure.png")
     with tempfile.TemporaryDirectory() as folder:
         cases = refused_offers(new_copy, folder)
     for case, served in cases:
