@@ -2,9 +2,9 @@
 """The update under Wine: version 3 of the Windows program, started in its folder, finds
 version 4 on the update server (nginx on 127.0.0.1), correctly signed, installs it beside
 itself as Zelvanto4.exe (through its appdata folder, where a file left over at that name
-is replaced), records "Version = 4", starts it with "/update" and its own path
-and ends with exit code 0; the new copy deletes the old file after its wait, finds
-nothing newer and shows its window. Every wait is on state.
+is replaced), records "Version = 4", starts it in the same folder with "/update" and its
+own path, and ends with exit code 0; the new copy deletes the old file after its wait,
+finds nothing newer and shows its window. Every wait is on state.
 
 usage: test_update_install.py <copy v3> <artifacts> <wine-run> <wine prefix> <copy v4> <port>
 """
@@ -55,6 +55,9 @@ def main():
         argv = dict(install.processes())[new_pid]
         check(argv[1:] == ["/update", wine_path(install.program)],
               "the new copy runs with %r" % argv[1:])
+        # Wine keeps a program's Linux working folder at its Windows current folder.
+        check(os.readlink("/proc/%d/cwd" % new_pid) == install.folder,
+              "the new copy runs in another folder")
         check(poll(lambda: not os.path.exists(install.program), 30),
               "the old Zelvanto.exe is still there")
 
