@@ -448,8 +448,7 @@ TEST_P(DownloadTest, Fetch) {
     if (c.peer == Peer::SocketsStopped) net::Cleanup();
 
     auto start = std::chrono::steady_clock::now();
-    int result =
-        DownloadToFile(Replace(c.url, "{port}", port), dir_.program() + "\\" + name, c.limits);
+    int result = DownloadToFile(Replace(c.url, "{port}", port), dir_.program(name), c.limits);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

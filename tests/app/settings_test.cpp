@@ -20,11 +20,10 @@ using testing_support::WriteFile;
 class SettingsTest : public ::testing::Test {
   protected:
     void TearDown() override { CloseSettings(); }
-    std::string ProgramName(const std::string& file) const { return dir.program() + "\\" + file; }
 
     TempDir dir;
     std::string host = dir.host("settings.prefs");
-    std::string name = ProgramName("settings.prefs");
+    std::string name = dir.program("settings.prefs");
 };
 
 // --- Write-back, byte for byte -------------------------------------------------------------
@@ -175,7 +174,7 @@ TEST_F(SettingsTest, OpeningAnotherFileWritesTheChangedOneBack) {
     WriteFile(dir.host("other.prefs"), "x = y\r\n");
     ASSERT_TRUE(OpenSettings(name));
     WriteSettingNumber("Version", 5);
-    ASSERT_TRUE(OpenSettings(ProgramName("other.prefs")));
+    ASSERT_TRUE(OpenSettings(dir.program("other.prefs")));
     EXPECT_EQ(ReadFile(host), "Version = 5\r\n");
     EXPECT_FALSE(Settings().changed);
     ASSERT_EQ(Settings().entries.size(), 1u);

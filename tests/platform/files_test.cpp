@@ -3,6 +3,7 @@
 // times, attributes and code pages is tested in posix/ and win32/.
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/files_fixture.h"
 #include "platform/random_access.h"
 #include "platform/text.h"
 #include "platform/win.h"
@@ -18,29 +19,9 @@
 namespace ts = testing_support;
 namespace fs = std::filesystem;
 using namespace win;
+using namespace files_test;
 
 namespace {
-
-constexpr std::int64_t kTicksPerSecond = 10000000;
-constexpr std::int64_t kUnixEpoch = 116444736000000000; // 1970-01-01 in FILETIME ticks
-
-std::int64_t Ticks(const FILETIME& ft) {
-    return static_cast<std::int64_t>((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-}
-FILETIME FromTicks(std::int64_t t) {
-    return FILETIME{static_cast<DWORD>(t & 0xFFFFFFFF), static_cast<DWORD>(std::uint64_t(t) >> 32)};
-}
-std::string Program(const std::string& host) {
-    std::string out;
-    EXPECT_TRUE(text::ToProgramPath(host, out));
-    return out;
-}
-
-std::string Make(const ts::TempDir& dir, const std::string& name, const std::string& bytes) {
-    std::string host = dir.host(name);
-    ts::WriteFile(host, bytes);
-    return host;
-}
 
 // --- Times --------------------------------------------------------------------------------
 

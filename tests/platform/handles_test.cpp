@@ -9,15 +9,11 @@ namespace {
 
 namespace ts = testing_support;
 
-std::string Program(const ts::TempDir& dir, const std::string& name) {
-    return dir.program() + "\\" + name;
-}
-
 TEST(Handles, PositionsMoveFromEachOriginAndTheEndCanBeCut) {
     ts::TempDir dir;
     ts::WriteFile(dir.host("f.bin"), "0123456789");
     win::HANDLE h =
-        win::CreateFileA(Program(dir, "f.bin").c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0,
+        win::CreateFileA(dir.program("f.bin").c_str(), win::GENERIC_READ | win::GENERIC_WRITE, 0,
                          win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL);
     ASSERT_NE(h, win::INVALID_HANDLE_VALUE);
     struct Case {

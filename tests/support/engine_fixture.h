@@ -44,12 +44,7 @@ class EngineTest : public ::testing::Test {
         ProgressLog::Extract().clear();
     }
     // Program path of `relative` ("/" separated) inside the temporary folder.
-    std::string Program(const std::string& relative) const {
-        std::string p = tmp.program() + "\\" + relative;
-        for (char& c : p)
-            if (c == '/') c = '\\';
-        return p;
-    }
+    std::string Program(const std::string& relative) const { return tmp.program(relative); }
     // Writes `bytes` as an archive in the temporary folder; returns its program path.
     std::string PutArchive(const std::string& bytes, const std::string& name = "test.zip") {
         WriteFile(tmp.host(name), bytes);

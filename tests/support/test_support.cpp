@@ -66,6 +66,13 @@ std::string TempDir::program() const {
     return out;
 }
 
+std::string TempDir::program(const std::string& relative) const {
+    std::string path = program() + "\\" + relative;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
 std::string ReadFile(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     std::ostringstream s;

@@ -15,6 +15,8 @@ class TempDir {
     const std::string& host() const { return host_; }
     // The same folder as a program path ("\" separators, cp1252).
     std::string program() const;
+    // The program path of `relative` ("/" separated) inside the folder.
+    std::string program(const std::string& relative) const;
     // `relative` ("/" separated) inside the folder, with the host's separators.
     std::string host(const std::string& relative) const;
 

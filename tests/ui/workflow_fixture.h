@@ -77,12 +77,7 @@ class WorkflowTest : public ::testing::Test {
     }
 
     // Program path of `relative` ("/" separated) inside the temporary folder.
-    std::string Program(const std::string& relative) const {
-        std::string p = tmp.program() + "\\" + relative;
-        for (char& c : p)
-            if (c == '/') c = '\\';
-        return p;
-    }
+    std::string Program(const std::string& relative) const { return tmp.program(relative); }
     std::string Host(const std::string& relative) const { return tmp.host(relative); }
     // Writes a file in the temporary folder; returns its program path.
     std::string Put(const std::string& relative, const std::string& bytes) {

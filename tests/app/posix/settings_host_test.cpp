@@ -23,11 +23,10 @@ using testing_support::WriteFile;
 class SettingsOnLinux : public ::testing::Test {
   protected:
     void TearDown() override { CloseSettings(); }
-    std::string ProgramName(const std::string& file) const { return dir.program() + "\\" + file; }
 
     TempDir dir;
     std::string host = dir.host("settings.prefs");
-    std::string name = ProgramName("settings.prefs");
+    std::string name = dir.program("settings.prefs");
 };
 
 // A child process that holds the settings file the way a running copy of the program does,
@@ -106,7 +105,7 @@ TEST_F(SettingsOnLinux, WriteBackThatDoesNotFitLeavesTheFileUnchanged) {
 
 TEST_F(SettingsOnLinux, OpenFailsForFolderMissingLockedAndPipe) {
     WriteFile(dir.host("other.prefs"), "a = b\r\n");
-    const std::string other = ProgramName("other.prefs");
+    const std::string other = dir.program("other.prefs");
     struct Case {
         const char* title;
         std::string file;
@@ -117,13 +116,13 @@ TEST_F(SettingsOnLinux, OpenFailsForFolderMissingLockedAndPipe) {
     ASSERT_EQ(mkdir(dir.host("folder.prefs").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo(dir.host("pipe.prefs").c_str(), 0644), 0);
     WriteFile(dir.host("held.prefs"), "Version = 3\r\n");
-    RunningCopy copy(ProgramName("held.prefs"));
+    RunningCopy copy(dir.program("held.prefs"));
     ASSERT_TRUE(copy.opened());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         ASSERT_TRUE(OpenSettings(other)); // entries of the previous file must not survive
-        EXPECT_FALSE(OpenSettings(ProgramName(c.file)));
+        EXPECT_FALSE(OpenSettings(dir.program(c.file)));
         EXPECT_FALSE(Settings().file);
         EXPECT_TRUE(Settings().entries.empty());
     }

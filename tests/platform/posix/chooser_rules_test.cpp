@@ -77,7 +77,7 @@ TEST(ChooserRules, ChoicesAreAcceptedOrRefusedAsAWhole) {
         EXPECT_EQ(verdict.outcome, c.outcome);
         std::vector<std::string> expected;
         for (const auto& r : c.programRelative)
-            expected.push_back(tmp.program() + "\\" + r);
+            expected.push_back(tmp.program(r));
         EXPECT_EQ(verdict.paths, expected);
         // A missing folder is shown as the user picked it.
         EXPECT_EQ(verdict.shown, c.outcome == Outcome::MissingFolder ? missing : c.shown);

@@ -13,10 +13,6 @@ namespace {
 
 namespace ts = testing_support;
 
-std::string Program(const ts::TempDir& dir, const std::string& name) {
-    return dir.program() + "\\" + name;
-}
-
 // A FIFO would block open() until its other end comes; it, a device and a socket are no
 // files and are refused at once by every way the host layer opens a file.
 TEST(Handles, OnlyRegularFilesOpen) {
@@ -25,7 +21,7 @@ TEST(Handles, OnlyRegularFilesOpen) {
     ASSERT_TRUE(files.ok);
     ts::BlockingGuard bounded(60); // an open that blocks ends this test program
     for (const std::string& path :
-         {Program(dir, "fifo"), Program(dir, "sock"), std::string("\\dev\\null")}) {
+         {dir.program("fifo"), dir.program("sock"), std::string("\\dev\\null")}) {
         SCOPED_TRACE(path);
         for (win::DWORD access : {win::GENERIC_READ, win::GENERIC_READ | win::GENERIC_WRITE})
             EXPECT_EQ(win::CreateFileA(path.c_str(), access, 0, win::OPEN_EXISTING,
@@ -35,7 +31,7 @@ TEST(Handles, OnlyRegularFilesOpen) {
         EXPECT_FALSE(host::OpenRandomFile(path));
         EXPECT_EQ(host::ReadFirstLine(path), "");
         EXPECT_FALSE(host::IsProgramForThisMachine(path));
-        EXPECT_FALSE(win::CopyFileA(path.c_str(), Program(dir, "copy").c_str(), 0));
+        EXPECT_FALSE(win::CopyFileA(path.c_str(), dir.program("copy").c_str(), 0));
     }
 }
 

@@ -15,13 +15,9 @@ namespace {
 
 namespace ts = testing_support;
 
-std::string In(const ts::TempDir& dir, const std::string& name) {
-    return dir.program() + "\\" + name;
-}
-
 TEST(WindowsAttributes, TheWordSetIsTheWordTheSystemReports) {
     ts::TempDir dir;
-    const std::string file = In(dir, "s.txt");
+    const std::string file = dir.program("s.txt");
     ts::WriteFile(file, "x");
     struct Case {
         win::DWORD set;
@@ -61,18 +57,18 @@ TEST(WindowsAttributes, TheWordSetIsTheWordTheSystemReports) {
 
 TEST(WindowsAttributes, FoldersAndMissingFiles) {
     ts::TempDir dir;
-    ASSERT_TRUE(::CreateDirectoryA(In(dir, "Ordner").c_str(), nullptr));
-    EXPECT_TRUE(win::GetFileAttributesA(In(dir, "Ordner").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(win::GetFileAttributesA(In(dir, "fehlt").c_str()), win::DWORD(0xFFFFFFFFu));
+    ASSERT_TRUE(::CreateDirectoryA(dir.program("Ordner").c_str(), nullptr));
+    EXPECT_TRUE(win::GetFileAttributesA(dir.program("Ordner").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(win::GetFileAttributesA(dir.program("fehlt").c_str()), win::DWORD(0xFFFFFFFFu));
     EXPECT_EQ(win::GetFileAttributesA(""), win::DWORD(0xFFFFFFFFu));
-    EXPECT_FALSE(win::SetFileAttributesA(In(dir, "fehlt").c_str(), 0x20));
+    EXPECT_FALSE(win::SetFileAttributesA(dir.program("fehlt").c_str(), 0x20));
 }
 
 // A file the system marks read-only refuses every write the program tries, with the
 // system's error for it, whoever runs the program (Wine as root would write).
 TEST(WindowsAttributes, ASystemReadOnlyMarkRefusesTheProgramsWrites) {
     ts::TempDir dir;
-    const std::string file = In(dir, "ro.txt");
+    const std::string file = dir.program("ro.txt");
     ts::WriteFile(file, "keep");
     ASSERT_TRUE(::SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
     for (win::DWORD disposition : {win::DWORD(OPEN_EXISTING), win::DWORD(OPEN_ALWAYS),

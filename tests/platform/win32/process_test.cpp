@@ -64,7 +64,7 @@ class WindowsLaunch : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(::GetCurrentDirectoryA(sizeof previous, previous));
         for (const char* name : {"work", "out", "docs"})
-            ASSERT_TRUE(::CreateDirectoryA((dir.program() + "\\" + name).c_str(), nullptr));
+            ASSERT_TRUE(::CreateDirectoryA(dir.program(name).c_str(), nullptr));
         ASSERT_TRUE(::SetEnvironmentVariableA(kRecordVariable, Out().c_str()));
     }
     void TearDown() override {

@@ -107,7 +107,7 @@ TEST(WindowsProgramCheck, OnlyCompletePe32I386ExecutablesPass) {
         {"script", "@echo off\r\nexit 0\r\n", false},
     };
     for (const auto& c : cases) {
-        const std::string path = dir.program() + "\\" + c.name + ".exe";
+        const std::string path = dir.program(std::string(c.name) + ".exe");
         ts::WriteFile(path, c.bytes);
         EXPECT_EQ(host::IsProgramForThisMachine(path), c.passes) << c.name;
     }

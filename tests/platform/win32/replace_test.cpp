@@ -17,15 +17,11 @@ namespace {
 
 namespace ts = testing_support;
 
-std::string In(const ts::TempDir& dir, const std::string& name) {
-    return dir.program() + "\\" + name;
-}
-
 // The names in `dir`, hidden ones included.
 std::vector<std::string> Names(const ts::TempDir& dir) {
     std::vector<std::string> names;
     WIN32_FIND_DATAA found{};
-    HANDLE search = ::FindFirstFileA(In(dir, "*").c_str(), &found);
+    HANDLE search = ::FindFirstFileA(dir.program("*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         std::string name = found.cFileName;
@@ -82,7 +78,7 @@ TEST(WindowsReplace, ReplaceFileMovesOverWritableTargetsOnly) {
     for (const auto& c : kTargets) {
         SCOPED_TRACE(c.name);
         ts::TempDir dir;
-        const std::string from = In(dir, "new.tmp"), target = In(dir, "target");
+        const std::string from = dir.program("new.tmp"), target = dir.program("target");
         ts::WriteFile(from, "new");
         Prepare(c.at, target);
         EXPECT_EQ(host::ReplaceFile(from, target), c.replaced);
@@ -96,7 +92,7 @@ TEST(WindowsPendingFile, IsHiddenBesideItsTargetUntilPlaced) {
     for (const auto& c : kTargets) {
         SCOPED_TRACE(c.name);
         ts::TempDir dir;
-        const std::string target = In(dir, "target");
+        const std::string target = dir.program("target");
         Prepare(c.at, target);
         host::PendingFile pending;
         ASSERT_TRUE(host::CreatePendingFile(target, pending));
@@ -121,7 +117,7 @@ TEST(WindowsPendingFile, IsHiddenBesideItsTargetUntilPlaced) {
 
 TEST(WindowsPendingFile, DiscardedOrDroppedItLeavesNothing) {
     ts::TempDir dir;
-    const std::string target = In(dir, "target");
+    const std::string target = dir.program("target");
     {
         host::PendingFile pending;
         ASSERT_TRUE(host::CreatePendingFile(target, pending));
@@ -135,7 +131,7 @@ TEST(WindowsPendingFile, DiscardedOrDroppedItLeavesNothing) {
     } // neither placed nor discarded: discarded as it goes
     EXPECT_TRUE(Names(dir).empty());
     host::PendingFile nowhere;
-    EXPECT_FALSE(host::CreatePendingFile(In(dir, "fehlt\\target"), nowhere));
+    EXPECT_FALSE(host::CreatePendingFile(dir.program("fehlt\\target"), nowhere));
 }
 
 // The copy is written beside the target and takes its name only when complete: a refused
@@ -159,7 +155,7 @@ TEST(WindowsCopyFile, CopiesOverWritableTargetsOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ts::TempDir dir;
-        const std::string source = In(dir, "source"), target = In(dir, "target");
+        const std::string source = dir.program("source"), target = dir.program("target");
         ts::WriteFile(source, "new");
         HANDLE h = ::CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -185,8 +181,8 @@ TEST(WindowsCopyFile, CopiesOverWritableTargetsOnly) {
 TEST(WindowsNames, Cp1252NamesAreTheLettersOnDisk) {
     ts::TempDir dir;
     const std::string name = "Bericht M\xE4rz \x80.txt"; // ä and the euro sign in cp1252
-    ts::WriteFile(In(dir, name), "abc");
-    EXPECT_EQ(host::FileSize(In(dir, name)), 3);
+    ts::WriteFile(dir.program(name), "abc");
+    EXPECT_EQ(host::FileSize(dir.program(name)), 3);
     WIN32_FIND_DATAW found{};
     const std::string ansi = dir.program() + "\\*.txt";
     std::wstring pattern(ansi.size() + 1, L'\0');

@@ -1,6 +1,7 @@
 // File times on Windows: what the program sets through a handle is what the system keeps
 // for the file, and local file times are the system's own conversion with the time-zone
 // bias in force now.
+#include "platform/files_fixture.h"
 #include "platform/win.h"
 #include "support/test_support.h"
 
@@ -12,19 +13,12 @@ namespace {
 
 namespace ts = testing_support;
 
-std::int64_t Ticks(const win::FILETIME& ft) {
-    return static_cast<std::int64_t>((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
-}
+using namespace files_test;
+using files_test::Ticks; // overloaded below for the system's own FILETIME
+
 std::int64_t Ticks(const ::FILETIME& ft) {
     return static_cast<std::int64_t>((std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
 }
-win::FILETIME FromTicks(std::int64_t t) {
-    return win::FILETIME{static_cast<win::DWORD>(t & 0xFFFFFFFF),
-                         static_cast<win::DWORD>(std::uint64_t(t) >> 32)};
-}
-
-constexpr std::int64_t kTicksPerSecond = 10000000;
-constexpr std::int64_t kUnixEpoch = 116444736000000000;
 
 TEST(WindowsFileTimes, TimesSetThroughAHandleAreTheFilesTimes) {
     ts::TempDir dir;
