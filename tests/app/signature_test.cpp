@@ -64,9 +64,9 @@ TEST(Signature, OnlyAnUntouchedTrailerForTheVersionAndKeyPasses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(dir.host("Zelvanto.exe"), c.bytes);
-        EXPECT_EQ(IsSignedFor(dir.program() + "\\Zelvanto.exe", c.version, c.key), c.passes);
+        EXPECT_EQ(IsSignedFor(dir.program("Zelvanto.exe"), c.version, c.key), c.passes);
     }
-    EXPECT_FALSE(IsSignedFor(dir.program() + "\\missing.exe", 4, key.PublicHex()));
+    EXPECT_FALSE(IsSignedFor(dir.program("missing.exe"), 4, key.PublicHex()));
     EXPECT_FALSE(IsSignedFor(dir.program(), 4, key.PublicHex()));
 }
 

@@ -145,7 +145,7 @@ TEST_F(Startup, DefaultFolderJoinsDriveAndPathAsBuilt) {
 TEST_F(Startup, AppDataFolderIsTheEnvironmentsValue) {
     testing_support::SetEnv("APPDATA", dir_.host("conf").c_str());
     EXPECT_EQ(Start(""), 0);
-    EXPECT_EQ(AppDataFolder(), dir_.program() + "\\conf");
+    EXPECT_EQ(AppDataFolder(), dir_.program("conf"));
 }
 
 } // namespace

@@ -63,8 +63,7 @@ struct StartFolder {
     }
     update::CheckResult Check() {
         EXPECT_EQ(chdir(dir.host().c_str()), 0);
-        return update::CheckForUpdate(dir.program() + "\\appdata",
-                                      dir.program() + "\\program\\Zelvanto.exe");
+        return update::CheckForUpdate(dir.program("appdata"), dir.program("program\\Zelvanto.exe"));
     }
     std::string Settings() { return ReadFile(dir.host("settings.prefs")); }
 
@@ -149,7 +148,7 @@ TEST_F(UpdateCheck, VersionDecisionInstalledNamesAndStoredNumber) {
         auto requests = NewRequests();
         if (c.installedName) {
             EXPECT_EQ(result.outcome, Outcome::Installed);
-            EXPECT_EQ(result.installed, start.dir.program() + "\\program\\" + c.installedName);
+            EXPECT_EQ(result.installed, start.dir.program("program\\") + c.installedName);
             std::vector<std::string> expected{"Zelvanto.exe", c.installedName};
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(FilesIn(start.dir.host("program")), expected);
@@ -389,8 +388,8 @@ TEST_F(UpdateCheck, ProgramInTheAppDataFolderIsInstalledThere) {
     WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
     Offer("4");
     EXPECT_EQ(chdir(start.dir.host().c_str()), 0);
-    auto result = update::CheckForUpdate(start.dir.program() + "\\appdata",
-                                         start.dir.program() + "\\appdata\\Zelvanto.exe");
+    auto result = update::CheckForUpdate(start.dir.program("appdata"),
+                                         start.dir.program("appdata\\Zelvanto.exe"));
     CloseSettings();
     EXPECT_EQ(result.outcome, Outcome::Installed);
     EXPECT_EQ(FilesIn(start.dir.host("appdata")), std::vector<std::string>{"Zelvanto4.exe"});

@@ -26,9 +26,9 @@ TEST(FirstLine, EndsAtCrLfOrZeroByte) {
     };
     for (const auto& [bytes, line] : cases) {
         WriteFile(dir.host("update.txt"), bytes);
-        EXPECT_EQ(host::ReadFirstLine(dir.program() + "\\update.txt"), line) << bytes;
+        EXPECT_EQ(host::ReadFirstLine(dir.program("update.txt")), line) << bytes;
     }
-    EXPECT_EQ(host::ReadFirstLine(dir.program() + "\\missing.txt"), "");
+    EXPECT_EQ(host::ReadFirstLine(dir.program("missing.txt")), "");
     EXPECT_EQ(host::ReadFirstLine(dir.program()), "");
 }
 

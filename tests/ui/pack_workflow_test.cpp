@@ -12,16 +12,7 @@ namespace {
 
 using ChooserType = hl::ChooserRequest::Type;
 
-class PackWorkflow : public WorkflowTest {
-  protected:
-    // The names in the temporary folder (not below it).
-    std::set<std::string> Listing() const {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(tmp.host()))
-            names.insert(e.path().filename().string());
-        return names;
-    }
-};
+class PackWorkflow : public WorkflowTest {};
 
 TEST_F(PackWorkflow, TwoChoicesPackBothSetsInOrderIntoTheTypedPath) {
     std::string a = Put("a.txt", "erste"), b = Put("b.txt", "zweite"), c = Put("c.txt", "dritte");
@@ -51,7 +42,7 @@ TEST_F(PackWorkflow, TwoChoicesPackBothSetsInOrderIntoTheTypedPath) {
     EXPECT_TRUE(request.multiple);
     EXPECT_EQ(request.title, ui::texts::ChooseFilesTitle);
     EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie die Datei/n aus:");
-    EXPECT_EQ(request.defaultPath, tmp.program() + "\\Desktop");
+    EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     EXPECT_EQ(request.filter, "Alle Dateien (*.*)|*.*");
     EXPECT_EQ(request.preselected, 0);
 }
@@ -105,7 +96,7 @@ TEST_P(ZipRule, TheSaveChoosersPathGetsZipOnlyWhereItHasNone) {
     EXPECT_EQ(request.type, ChooserType::Save);
     EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie aus wo Sie die Datei speichern m\xF6"
                              "chten:");
-    EXPECT_EQ(request.defaultPath, tmp.program() + "\\Desktop");
+    EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     EXPECT_EQ(request.filter, "Zip (*.zip)|*.zip");
     EXPECT_TRUE(Messages().empty());
 }

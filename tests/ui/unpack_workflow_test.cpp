@@ -56,7 +56,7 @@ TEST_P(Extension, OnlyTheExactExtensionZipIsUnpacked) {
     EXPECT_FALSE(request.multiple);
     EXPECT_EQ(request.title, "Biite w\xE4hlen Sie das zue entpackende Archiv aus");
     EXPECT_EQ(request.filter, "Zip (*.zip)|*.zip");
-    EXPECT_EQ(request.defaultPath, tmp.program() + "\\Desktop");
+    EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     const auto& folder = hl::ChooserRequests().at(1);
     EXPECT_EQ(folder.type, ChooserType::Folder);
     EXPECT_EQ(folder.title, "Ausgabeort:");

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ class WorkflowTest : public ::testing::Test {
         ArchiveSetPassword("");
         ArchiveSetCompressProgress(nullptr);
         ArchiveSetExtractProgress(nullptr);
-        ui::Ui().defaultFolder = tmp.program() + "\\Desktop";
+        ui::Ui().defaultFolder = tmp.program("Desktop");
         ui::BuildMainWindow();
     }
     void TearDown() override {
@@ -79,6 +80,13 @@ class WorkflowTest : public ::testing::Test {
     // Program path of `relative` ("/" separated) inside the temporary folder.
     std::string Program(const std::string& relative) const { return tmp.program(relative); }
     std::string Host(const std::string& relative) const { return tmp.host(relative); }
+    // The names in the temporary folder (not below it).
+    std::set<std::string> Listing() const {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(tmp.host()))
+            names.insert(e.path().filename().string());
+        return names;
+    }
     // Writes a file in the temporary folder; returns its program path.
     std::string Put(const std::string& relative, const std::string& bytes) {
         WriteFile(Host(relative), bytes);

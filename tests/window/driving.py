@@ -6,6 +6,7 @@ Not named test_*, so the build does not run it as a test of its own."""
 
 import ctypes
 import os
+import random
 import re
 import subprocess
 
@@ -179,6 +180,24 @@ def bind_keysyms(names):
         x11.XChangeKeyboardMapping(display, code, 2, syms, 1)
     x11.XSync(display, 0)
     x11.XCloseDisplay(display)
+
+
+def write_originals(folder, stamp=None):
+    """Writes the end-to-end tests' two files into `folder` (a letter that packs well and
+    a picture's worth of random bytes that does not), last written at `stamp` when given;
+    returns them (name: bytes)."""
+    rng = random.Random(5)
+    originals = {
+        "Brief.txt": ("Sehr geehrte Damen und Herren,\n" * 20000).encode(),
+        "Foto.jpg": bytes(rng.getrandbits(8) for _ in range(150000)),
+    }
+    for name, data in originals.items():
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        if stamp is not None:
+            os.utime(path, (stamp, stamp))
+    return originals
 
 
 def folder_holds(folder, files):

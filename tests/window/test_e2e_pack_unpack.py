@@ -14,7 +14,6 @@ password dialog are kept.
 There is no window manager: every window sits where the program asked for it.
 """
 import os
-import random
 import subprocess
 import sys
 import tempfile
@@ -23,7 +22,7 @@ import time
 from driving import (ARCHIVE_BROWSE, DESTINATION_BROWSE, MAIN, PACK_BUTTON, PASSWORD_BUTTON,
                      QUIT_BUTTON, SOURCE_BROWSE, UNPACK_BROWSE, UNPACK_BUTTON, ZIP_BOX, Page,
                      bind_keysyms, chooser_row, chooser_type, click, folder_holds, key, origin,
-                     type_text)
+                     type_text, write_originals)
 from x_session import (begin, fail, gone, poll, run, screenshot, stop, wait_for,
                        window_named)
 
@@ -55,16 +54,7 @@ def main():
         target = os.path.join(work, "Ziel")
         for folder in (desktop, work):
             os.makedirs(folder)
-        rng = random.Random(5)
-        originals = {
-            "Brief.txt": ("Sehr geehrte Damen und Herren,\n" * 20000).encode(),
-            "Foto.jpg": bytes(rng.getrandbits(8) for _ in range(150000)),
-        }
-        for name, data in originals.items():
-            path = os.path.join(desktop, name)
-            with open(path, "wb") as f:
-                f.write(data)
-            os.utime(path, (STAMP, STAMP))
+        originals = write_originals(desktop, STAMP)
         with open(os.path.join(desktop, "Schneemann \u2603.txt"), "wb") as f:
             f.write(b"no cp1252 form")
         os.makedirs(target)  # the new, empty folder to unpack into

@@ -26,8 +26,8 @@ TEST(Signature, TheSigningScriptsFilesPass) {
               0);
     std::string publicHex = testing_support::ReadFile(dir.host("key.pub"));
     publicHex.resize(64);
-    EXPECT_TRUE(IsSignedFor(dir.program() + "\\signed", 12, publicHex));
-    EXPECT_FALSE(IsSignedFor(dir.program() + "\\signed", 11, publicHex));
+    EXPECT_TRUE(IsSignedFor(dir.program("signed"), 12, publicHex));
+    EXPECT_FALSE(IsSignedFor(dir.program("signed"), 11, publicHex));
     // A signed file is not signed again.
     EXPECT_NE(testing_support::Run(script + "sign --key " + at + "key' --version 12 " + at +
                                    "signed' " + at + "twice' 2>/dev/null"),

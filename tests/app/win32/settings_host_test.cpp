@@ -18,7 +18,7 @@ using testing_support::WriteFile;
 TEST(SettingsOnWindows, FileHeldByAnotherCopyCanBeReadButNotTaken) {
     TempDir dir;
     const std::string host = dir.host("settings.prefs");
-    const std::string name = dir.program() + "\\settings.prefs";
+    const std::string name = dir.program("settings.prefs");
     const std::string before = "Version = 3\r\n";
     WriteFile(host, before);
     HANDLE other = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,

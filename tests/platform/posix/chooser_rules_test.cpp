@@ -97,8 +97,8 @@ TEST(ChooserRules, HeadlessChoosersRefuseAndAskAgain) {
     tk::SetChooserTexts(t);
     hl::AnswerChooserOnHost({tmp.host("a.txt"), tmp.host("\u2603.txt")});
     hl::AnswerChooserOnHost({tmp.host("a.txt"), tmp.host("b.txt")});
-    EXPECT_EQ(tk::OpenFileRequester("T", "", "Alle|*.*", 0, true), tmp.program() + "\\a.txt");
-    EXPECT_EQ(tk::NextSelectedFile(), tmp.program() + "\\b.txt");
+    EXPECT_EQ(tk::OpenFileRequester("T", "", "Alle|*.*", 0, true), tmp.program("a.txt"));
+    EXPECT_EQ(tk::NextSelectedFile(), tmp.program("b.txt"));
     EXPECT_EQ(tk::NextSelectedFile(), "");
     ASSERT_EQ(hl::MessageBoxes().size(), 1u);
     EXPECT_EQ(hl::MessageBoxes()[0].caption, "Zelvanto");

@@ -156,7 +156,7 @@ TEST(ProgramCheck, OnlyCompleteProgramsOfThisMachinePass) {
 TEST(FirstLine, AFifoIsNotWaitedOn) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.host("update.txt").c_str(), 0644), 0);
-    EXPECT_EQ(host::ReadFirstLine(dir.program() + "\\update.txt"), "");
+    EXPECT_EQ(host::ReadFirstLine(dir.program("update.txt")), "");
 }
 
 // The copy never writes through what stands at the target: a link there is replaced by

@@ -19,7 +19,7 @@ namespace ts = testing_support;
 
 TEST(WindowsHandles, OnlyFilesOnADiskOpen) {
     ts::TempDir dir;
-    const std::string folder = dir.program() + "\\Ordner";
+    const std::string folder = dir.program("Ordner");
     ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
     // A pipe that would answer: its server end waits for a client.
     char pipeName[64];
@@ -39,7 +39,7 @@ TEST(WindowsHandles, OnlyFilesOnADiskOpen) {
         EXPECT_FALSE(host::OpenHeldFile(path));
         EXPECT_EQ(host::ReadFirstLine(path), "");
         EXPECT_FALSE(host::IsProgramForThisMachine(path));
-        EXPECT_FALSE(win::CopyFileA(path.c_str(), (dir.program() + "\\copy").c_str(), 0));
+        EXPECT_FALSE(win::CopyFileA(path.c_str(), (dir.program("copy")).c_str(), 0));
     }
     ::CloseHandle(server);
     EXPECT_EQ(host::FileSize(folder), -1);

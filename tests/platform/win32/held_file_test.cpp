@@ -33,7 +33,7 @@ bool PlainWriterGetsIn(const std::string& path) {
 
 TEST(WindowsHeldFile, ASecondHolderIsRefusedAPlainReaderIsNot) {
     ts::TempDir dir;
-    const std::string path = dir.program() + "\\settings.ini";
+    const std::string path = dir.program("settings.ini");
     host::HeldFile first = host::CreateHeldFile(path);
     ASSERT_TRUE(first);
     EXPECT_TRUE(first.writable);
@@ -55,7 +55,7 @@ TEST(WindowsHeldFile, ASecondHolderIsRefusedAPlainReaderIsNot) {
 
 TEST(WindowsHeldFile, AReadingHolderKeepsWritersOut) {
     ts::TempDir dir;
-    const std::string path = dir.program() + "\\settings.ini";
+    const std::string path = dir.program("settings.ini");
     ts::WriteFile(path, "a=1");
     // Another program reads it without letting writers in: this program can only read.
     HANDLE reader = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -74,7 +74,7 @@ TEST(WindowsHeldFile, AReadingHolderKeepsWritersOut) {
 
 TEST(WindowsHeldFile, RewritingCutsAndReadOnlyFilesAreReadOnly) {
     ts::TempDir dir;
-    const std::string path = dir.program() + "\\settings.ini";
+    const std::string path = dir.program("settings.ini");
     {
         host::HeldFile held = host::CreateHeldFile(path);
         ASSERT_TRUE(held);

@@ -71,7 +71,7 @@ class WindowsLaunch : public ::testing::Test {
         ::SetEnvironmentVariableA(kRecordVariable, nullptr);
         ASSERT_TRUE(::SetCurrentDirectoryA(previous));
     }
-    std::string Out() const { return dir.program() + "\\out"; }
+    std::string Out() const { return dir.program("out"); }
 
     ts::TempDir dir;
     char previous[MAX_PATH] = {};
@@ -80,18 +80,18 @@ class WindowsLaunch : public ::testing::Test {
 TEST_F(WindowsLaunch, StartsTheProgramWithItsParametersInTheCurrentFolder) {
     ASSERT_FALSE(kRecorded);
     const std::string self = host::ProgramFile();
-    ASSERT_TRUE(::SetCurrentDirectoryA((dir.program() + "\\work").c_str()));
+    ASSERT_TRUE(::SetCurrentDirectoryA((dir.program("work")).c_str()));
     // "\xE4" is a-umlaut in cp1252.
     const std::string parameters = "/update \"C:\\x y\\Zelvanto.exe\" M\xE4rz  \"\"end";
     ASSERT_TRUE(host::LaunchProgram(self, parameters));
     ASSERT_TRUE(AppearsSoon(Out() + "\\done"));
     EXPECT_EQ(ts::ReadFile(Out() + "\\line"), "\"" + self + "\" " + parameters);
-    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program() + "\\work"));
+    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program("work")));
 }
 
 TEST_F(WindowsLaunch, MissingFileStartsNothing) {
-    EXPECT_FALSE(host::LaunchProgram(dir.program() + "\\Zelvanto4.exe", "/update x"));
-    EXPECT_FALSE(host::LaunchProgram(dir.program() + "\\docs", ""));
+    EXPECT_FALSE(host::LaunchProgram(dir.program("Zelvanto4.exe"), "/update x"));
+    EXPECT_FALSE(host::LaunchProgram(dir.program("docs"), ""));
     EXPECT_FALSE(host::LaunchProgram("", ""));
 }
 
@@ -116,9 +116,9 @@ TEST_F(WindowsLaunch, FileThatIsNoProgramGoesToTheShellInItsOwnFolder) {
                      DWORD(command.size() + 1));
     ::RegCloseKey(key);
 
-    const std::string document = dir.program() + "\\docs\\notes.zeltest";
+    const std::string document = dir.program("docs\\notes.zeltest");
     ts::WriteFile(document, "just text\r\n"); // no program: CreateProcessA refuses it
-    ASSERT_TRUE(::SetCurrentDirectoryA((dir.program() + "\\work").c_str()));
+    ASSERT_TRUE(::SetCurrentDirectoryA((dir.program("work")).c_str()));
     bool started = host::LaunchProgram(document, "");
     bool recorded = started && AppearsSoon(Out() + "\\done");
     ::RegDeleteKeyA(HKEY_CLASSES_ROOT, (kind + "\\shell\\open\\command").c_str());
@@ -129,7 +129,7 @@ TEST_F(WindowsLaunch, FileThatIsNoProgramGoesToTheShellInItsOwnFolder) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(recorded);
     EXPECT_NE(ts::ReadFile(Out() + "\\line").find("notes.zeltest"), std::string::npos);
-    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program() + "\\docs"));
+    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program("docs")));
 }
 
 TEST(WindowsEnvironment, NamesAreLookedUpIgnoringCase) {

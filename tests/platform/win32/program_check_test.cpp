@@ -111,7 +111,7 @@ TEST(WindowsProgramCheck, OnlyCompletePe32I386ExecutablesPass) {
         ts::WriteFile(path, c.bytes);
         EXPECT_EQ(host::IsProgramForThisMachine(path), c.passes) << c.name;
     }
-    EXPECT_FALSE(host::IsProgramForThisMachine(dir.program() + "\\missing.exe"));
+    EXPECT_FALSE(host::IsProgramForThisMachine(dir.program("missing.exe")));
     EXPECT_FALSE(host::IsProgramForThisMachine(dir.program()));
 }
 
@@ -122,7 +122,7 @@ TEST(WindowsProgramCheck, TheRunningProgramPassesAndItsCutCopyDoesNot) {
     ts::TempDir dir;
     const std::string bytes = ts::ReadFile(self);
     ASSERT_GT(bytes.size(), 4096u);
-    const std::string cut = dir.program() + "\\cut.exe";
+    const std::string cut = dir.program("cut.exe");
     ts::WriteFile(cut, bytes.substr(0, bytes.size() / 2));
     EXPECT_FALSE(host::IsProgramForThisMachine(cut));
 }

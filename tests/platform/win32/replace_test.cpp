@@ -184,7 +184,7 @@ TEST(WindowsNames, Cp1252NamesAreTheLettersOnDisk) {
     ts::WriteFile(dir.program(name), "abc");
     EXPECT_EQ(host::FileSize(dir.program(name)), 3);
     WIN32_FIND_DATAW found{};
-    const std::string ansi = dir.program() + "\\*.txt";
+    const std::string ansi = dir.program("*.txt");
     std::wstring pattern(ansi.size() + 1, L'\0');
     pattern.resize(
         ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, pattern.data(), int(pattern.size())) -

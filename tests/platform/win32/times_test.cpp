@@ -22,7 +22,7 @@ std::int64_t Ticks(const ::FILETIME& ft) {
 
 TEST(WindowsFileTimes, TimesSetThroughAHandleAreTheFilesTimes) {
     ts::TempDir dir;
-    const std::string file = dir.program() + "\\t.txt";
+    const std::string file = dir.program("t.txt");
     ts::WriteFile(file, "abc");
     win::HANDLE h = win::CreateFileA(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL);

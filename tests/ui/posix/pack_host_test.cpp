@@ -12,16 +12,7 @@
 namespace workflow_test {
 namespace {
 
-class PackWorkflowOnLinux : public WorkflowTest {
-  protected:
-    // The names in the temporary folder (not below it).
-    std::set<std::string> Listing() const {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(tmp.host()))
-            names.insert(e.path().filename().string());
-        return names;
-    }
-};
+class PackWorkflowOnLinux : public WorkflowTest {};
 
 TEST_F(PackWorkflowOnLinux, NoFilesGiveAnArchiveWithoutEntries) {
     ScriptFormatAndOutput(Program("leer.zip"));

@@ -19,7 +19,6 @@ Every wait is on state (the pauses while typing in the folder tree are its searc
 time-out).
 """
 import os
-import random
 import re
 import subprocess
 import sys
@@ -29,7 +28,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from driving import (ARCHIVE_BROWSE, DESTINATION_BROWSE, DESTINATION_FIELD,  # noqa: E402
                      PACK_BUTTON, PASSWORD_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, UNPACK_BROWSE,
-                     UNPACK_BUTTON, ZIP_BOX, Page, click, folder_holds, key, type_text)
+                     UNPACK_BUTTON, ZIP_BOX, Page, click, folder_holds, key, type_text,
+                     write_originals)
 from wine import wine_path  # noqa: E402
 from x_session import (begin, fail, geometry, gone, poll, run, screenshot,  # noqa: E402
                        stop, visible_windows, wait_for, window_named)
@@ -88,14 +88,7 @@ def main():
         target = os.path.join(root, "Ziel")
         for folder in (files, work, target):
             os.makedirs(folder)
-        rng = random.Random(5)
-        originals = {
-            "Brief.txt": ("Sehr geehrte Damen und Herren,\n" * 20000).encode(),
-            "Foto.jpg": bytes(rng.getrandbits(8) for _ in range(150000)),
-        }
-        for name, data in originals.items():
-            with open(os.path.join(files, name), "wb") as f:
-                f.write(data)
+        originals = write_originals(files)
         # Listed third, after the two: a name the program cannot use.
         with open(os.path.join(files, "Schneemann \u2603.txt"), "wb") as f:
             f.write(b"no cp1252 form")
