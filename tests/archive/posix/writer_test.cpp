@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace writer_test {
 namespace {
@@ -851,6 +852,33 @@ TEST_F(Writer, TheEngineReadsNonAsciiNamesBack) {
     for (const NameCase& c : kNameCases)
         expected.insert(c.host);
     EXPECT_EQ(Extracted(dir.host("raus"), bytes), expected);
+}
+
+// The bytes of an archive of fixed files (fixed times, no password) are pinned: a change
+// inside the engine that alters what it writes shows here. The figures were taken from
+// the engine as it was before its writer became a value type.
+TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
+    std::vector<std::string> files = {Make("Bericht.txt", TextBytes(300000)),
+                                      Make("Zufall.bin", RandomBytes(150000)),
+                                      Make("leer.dat", ""),
+                                      Make("unter/Gr\xC3\xBC\xC3\x9F" "e \xC3\x84.txt",
+                                           TextBytes(5000, 3))};
+    for (const std::string& f : files)
+        SetWriteTime(f, kMay2008);
+    const std::string archive = Pack("fest.zip", files, "");
+    std::string bytes = ts::ReadFile(archive);
+    EXPECT_EQ(bytes.size(), 184908u);
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())), 2668596925u);
+
+    // Appending with a comment rewrites the central directory in place.
+    std::string more = Make("mehr.txt", TextBytes(70000, 5));
+    SetWriteTime(more, kMay2008 + 7200);
+    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
+    EXPECT_EQ(ArchiveAddFile(Program(more), 0), 0);
+    ArchiveClose("Zelvanto");
+    bytes = ts::ReadFile(archive);
+    EXPECT_EQ(bytes.size(), 193369u);
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())), 2556515443u);
 }
 
 } // namespace
