@@ -1,59 +1,29 @@
 #pragma once
-// The archive engine: one process-wide ArchiveState through which files are added to a
-// zip archive and entries are read and extracted from one. No operation takes an archive
-// handle from its caller; every operation works on the archive the state holds.
+// The archive engine's process-wide interface: one ArchiveState through which files are
+// added to a zip archive and entries are read and extracted from one. No operation takes
+// an archive handle from its caller; every operation works on the archive the state holds.
+// It is a thin layer over the value types of archive/engine.h: the state holds the one
+// writer and reader, the password and the callbacks, and hands them to those types.
 //
 // Texts crossing this interface are cp1252 texts; paths are Windows paths ("\").
-// Results are integers: 0 for success, the engine's own codes below, or minizip's and
-// zlib's codes passed through unchanged. No operation throws or shows anything.
-#include <cstdint>
-#include <memory>
-#include <string>
+// Results are integers: 0 for success, the engine's own codes (archive/records.h), or
+// minizip's and zlib's codes passed through unchanged. No operation throws or shows
+// anything.
+#include "archive/engine.h"
+#include "archive/records.h"
 
-// Result codes of the engine itself. minizip's ZIP_ERRNO/UNZ_ERRNO share -1, zlib's
-// Z_BUF_ERROR shares -5.
-constexpr int ARCHIVE_OK = 0;
-constexpr int ARCHIVE_FAILED = -1;
-constexpr int ARCHIVE_NO_BUFFER = -5;
-constexpr int ARCHIVE_ABORTED = -666;
+#include <cstdint>
+#include <string>
 
 // A report of progress: a name (disk path or entry name, or the empty text in the end
 // call) and a percentage 0.0-100.0. Only ArchiveAddFile reads the answer: 1 stops it.
 using ProgressCallback = int (*)(const std::string& name, float percent);
 
-// Why selected entries of the last ArchiveExtract were not written, counted by reason,
-// so that the caller can tell the user. Reset at the start of every ArchiveExtract.
-struct ArchiveExtractReport {
-    int opened = 0;        // 1 when the archive opened
-    int unsafeName = 0;    // the name would leave destFolder, passes through a link, holds
-                           // a NUL byte, is 500 bytes or longer, or has no cp1252 form
-    int wrongPassword = 0; // encrypted, and no password set or the password does not fit
-    int damagedData = 0;   // the entry did not read whole, or its CRC-32 differs
-    int unsupported = 0;   // a compression method or encryption the engine cannot read
-    int cannotCreate = 0;  // the file or its folder cannot be made or replaced (a read-only
-                           // file stays as it is), or writing it failed
-};
-
-// The archive open for writing, with what the writer keeps about it (archive/writer.cpp),
-// and the archive open for reading (archive/reader.cpp). Each handle closes what it holds
-// when it goes; a writer that goes without ArchiveClose is abandoned: it gets no central
-// directory, and a new archive (appendMode 0) never takes its target's name.
-struct ArchiveWriter;
-struct ArchiveReader;
-struct ArchiveWriterEnd {
-    void operator()(ArchiveWriter* writer) const;
-};
-struct ArchiveReaderEnd {
-    void operator()(ArchiveReader* reader) const;
-};
-using ArchiveWriterHandle = std::unique_ptr<ArchiveWriter, ArchiveWriterEnd>;
-using ArchiveReaderHandle = std::unique_ptr<ArchiveReader, ArchiveReaderEnd>;
-
-// The engine's single process-wide record: everything the engine keeps between calls, so
-// that assigning a fresh record resets the whole engine.
+// Everything the engine keeps between calls, so that assigning a fresh record resets the
+// whole engine (an open writer is abandoned: its new archive never takes its name).
 struct ArchiveState {
-    ArchiveWriterHandle writer;
-    ArchiveReaderHandle reader;
+    archive::ZipWriter writer;
+    archive::ZipReader reader;
     int passwordSet = 0;
     std::string password;
     int method = 0;
@@ -85,32 +55,6 @@ int ArchiveClose(const std::string& comment = std::string());
 int ArchiveLastCloseResult();
 
 // --- Reader ---------------------------------------------------------------------------
-// One entry as the central directory gives it: twenty 32-bit fields in the order of
-// minizip's unz_file_info, then the name in local form (cp1252, "\").
-struct ArchiveEntryInfo {
-    std::uint32_t versionMadeBy = 0;
-    std::uint32_t versionNeeded = 0;
-    std::uint32_t generalPurposeFlag = 0;
-    std::uint32_t compressionMethod = 0;
-    std::uint32_t dosDateTime = 0;
-    std::uint32_t crc = 0;
-    std::uint32_t compressedSize = 0;
-    std::uint32_t uncompressedSize = 0;
-    std::uint32_t nameLength = 0;
-    std::uint32_t extraLength = 0;
-    std::uint32_t commentLength = 0;
-    std::uint32_t diskNumberStart = 0;
-    std::uint32_t internalAttributes = 0;
-    std::uint32_t externalAttributes = 0;
-    std::uint32_t second = 0;
-    std::uint32_t minute = 0;
-    std::uint32_t hour = 0;
-    std::uint32_t day = 0;
-    std::uint32_t month = 0; // January is 0
-    std::uint32_t year = 0;
-    std::string name;
-};
-
 std::intptr_t ArchiveOpenRead(const std::string& path);
 int ArchiveFirstEntry();
 int ArchiveGetEntryInfo(ArchiveEntryInfo& info);
@@ -122,6 +66,8 @@ int ArchiveGetEntryInfo(ArchiveEntryInfo& info);
 int ArchiveExtract(const std::string& archivePath, const std::string& pattern,
                    const std::string& destFolder, int keepPaths);
 
+// Why selected entries of the last ArchiveExtract were not written; reset at the start
+// of every ArchiveExtract.
 const ArchiveExtractReport& ArchiveLastExtractReport();
 
 int WildcardMatch(const std::string& name, const std::string& pattern);

@@ -9,7 +9,6 @@
 #endif
 
 namespace {
-std::uint32_t g_wholeEntryLimit = kWholeEntryLimit;
 
 // Whole buffers grow in steps of this, so that a run of growing entries reserves few
 // times.
@@ -90,18 +89,11 @@ struct InflateStream {
 };
 #endif
 
-void SetWholeEntryLimit(std::uint32_t bytes) {
-    g_wholeEntryLimit = bytes;
-}
-
-std::uint32_t WholeEntryLimit() {
-    return g_wholeEntryLimit;
-}
-
-Workspace::Workspace()
+Workspace::Workspace(std::uint32_t wholeEntryLimit)
     : data_(new (std::nothrow) unsigned char[kChunkSize]),
       input_(new (std::nothrow) unsigned char[kInputSize]),
-      inflated_(new (std::nothrow) unsigned char[kInflatedSize]) {}
+      inflated_(new (std::nothrow) unsigned char[kInflatedSize]),
+      wholeEntryLimit_(wholeEntryLimit) {}
 
 Workspace::~Workspace() {
     if (decompressor_) libdeflate_free_decompressor(decompressor_);
@@ -135,9 +127,9 @@ EntryData::~EntryData() {
 }
 
 OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& details,
-                           const ArchiveState& state) {
+                           const std::string& password) {
     encrypted_ = (info.generalPurposeFlag & kFlagEncrypted) != 0;
-    if (encrypted_ && !state.passwordSet) return OpenResult::WrongPassword;
+    if (encrypted_ && password.empty()) return OpenResult::WrongPassword;
     int method = 0, level = 0;
     if (unzOpenCurrentFile2(archive_, &method, &level, 1) != UNZ_OK) return OpenResult::Damaged;
     open_ = true;
@@ -152,11 +144,11 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
         auto check = static_cast<std::uint8_t>((info.generalPurposeFlag & kFlagDataDescriptor)
                                                    ? info.dosDateTime >> 8
                                                    : info.crc >> 24);
-        cipher_.emplace(state.password);
+        cipher_.emplace(password);
         if (!cipher_->CheckHeader(header, check)) return OpenResult::WrongPassword;
     }
     if (method == Z_DEFLATED) {
-        const std::uint32_t limit = WholeEntryLimit();
+        const std::uint32_t limit = work_.wholeEntryLimit_;
         whole_ = remaining_ <= limit && plainSize_ <= limit &&
                  work_.ReserveWhole(std::uint32_t(remaining_), std::uint32_t(plainSize_));
         if (!whole_ && !(stream_ = work_.StartInflate())) return OpenResult::Damaged;

@@ -13,7 +13,7 @@
 // cipher are its own. Its data ends where both its stored size and the deflate stream
 // end; data that ends before either, or a stream that ends before the stored bytes do,
 // is damage.
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "archive/entry_info.h"
 #include "archive/zip_crypto.h"
 
@@ -29,15 +29,7 @@ struct libdeflate_decompressor;
 struct InflateStream;
 
 // The most plain data one chunk holds: one progress report each.
-constexpr std::uint32_t kChunkSize = 102400;
-
-// Deflated entries whose stored and plain sizes are both at most this are inflated
-// whole; with the two buffers this needs, an extraction stays well below 32 MiB.
-constexpr std::uint32_t kWholeEntryLimit = 8 * 1048576;
-// The limit in force, for tests and benchmarks that drive either inflater: 0 streams
-// every entry. kWholeEntryLimit unless set.
-void SetWholeEntryLimit(std::uint32_t bytes);
-std::uint32_t WholeEntryLimit();
+using archive::kChunkSize;
 
 // The buffers and the inflate state of one extraction, made once and reused by every
 // entry: made per entry, the allocator hands their pages back to the system and faults
@@ -50,7 +42,9 @@ class Workspace {
     // One step of streamed output, handed out in chunks.
     static constexpr std::uint32_t kInflatedSize = 1048576;
 
-    Workspace();
+    // Deflated entries whose stored and plain sizes are both at most `wholeEntryLimit`
+    // are inflated whole, larger ones streamed; 0 streams every entry.
+    explicit Workspace(std::uint32_t wholeEntryLimit);
     ~Workspace(); // where InflateStream is complete
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
@@ -72,6 +66,7 @@ class Workspace {
     std::unique_ptr<InflateStream> stream_;
     std::unique_ptr<unsigned char[]> wholeIn_, wholeOut_;
     std::uint32_t wholeInSize_ = 0, wholeOutSize_ = 0;
+    std::uint32_t wholeEntryLimit_;
     libdeflate_decompressor* decompressor_ = nullptr;
 };
 
@@ -86,10 +81,10 @@ class EntryData {
     EntryData& operator=(const EntryData&) = delete;
 
     // minizip checks the entry's local header and tells where its stored bytes begin.
-    // An encrypted entry needs the password in `state`, and its header's check byte
+    // An encrypted entry needs a `password` (empty: none), and its header's check byte
     // must fit it.
     OpenResult Open(const ArchiveEntryInfo& info, const EntryDetails& details,
-                    const ArchiveState& state);
+                    const std::string& password);
 
     // Points `chunk` at the next piece of plain data, at most kChunkSize long, and
     // returns its size: 0 at the end of the data, or a negative code when the data is

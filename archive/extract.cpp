@@ -1,19 +1,8 @@
 // Extraction: every selected entry of an archive written below a destination folder, with
-// its folders, time and attributes.
-//
-// Beyond the plain walk over the entries, extraction keeps three promises:
-//  - nothing lands outside destFolder: names that would leave it are skipped, folders on
-//    the way must be real folders (never links), and entries that are links in archives
-//    made on Unix are written as ordinary files holding the link text;
-//  - bad data never replaces good data: each file is written apart from its target (an
-//    unnamed file in its folder, or a temporary name there) and given the target's name
-//    only once the whole entry was read and its CRC-32 matches; a wrong password is
-//    caught by the encryption header's check byte before anything is written;
-//  - each entry is read as its own flag says: unencrypted entries without the password,
-//    encrypted ones through the engine's cipher (the system's minizip has none).
-// minizip reads the archive's records; the entries' stored bytes are read past it and
-// inflated by the engine (entry_data.h), which spares a copy of every byte through minizip.
-#include "archive/archive.h"
+// its folders, time and attributes. Nothing lands outside the destination, bad data never
+// replaces good data, and each entry is read as its own flag says (the reasons sit beside
+// the code that keeps each promise).
+#include "archive/engine.h"
 #include "archive/entry_data.h"
 #include "archive/entry_info.h"
 #include "archive/zip_input.h"
@@ -27,6 +16,7 @@
 #include <unzip.h>
 #include <zlib.h>
 
+namespace archive {
 namespace {
 
 constexpr const char* kDefaultPattern = "*.*";
@@ -38,11 +28,8 @@ constexpr std::uint32_t kUnixTypeMask = 0170000;
 constexpr std::uint32_t kUnixLink = 0120000;
 constexpr std::uint32_t kUnixPlainFile = 0100644;
 
-// Kept in the engine's state, so that resetting the state resets it too.
-ArchiveExtractReport& g_report = Archive().extractReport;
-
-void Report(ProgressCallback callback, const std::string& name, long double percent) {
-    if (callback) callback(name, static_cast<float>(percent));
+void Report(const ProgressSink& sink, const std::string& name, long double percent) {
+    if (sink) sink(name, static_cast<float>(percent));
 }
 
 // done / total as a percentage. A total of 0 with something done (an entry that claims
@@ -112,13 +99,13 @@ void SetWriteTime(win::HANDLE file, int year, int month, int day, int hour, int 
 
 enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate };
 
-// Writes the entry's data to a pending file in the target's folder and gives it the
-// target's name only once it is whole and its CRC-32 matches, with the entry's time set
-// first (on the still open file) and its attributes after, so a file they make
-// read-only still gets its time.
+// Bad data never replaces good data: the entry's data goes to a pending file in the
+// target's folder, which takes the target's name only once it is whole and its CRC-32
+// matches, with the entry's time set first (on the still open file) and its attributes
+// after, so a file they make read-only still gets its time.
 WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo& info,
                        const EntryDetails& details, const std::string& target,
-                       const std::string& reportName, ProgressCallback progress) {
+                       const std::string& reportName, const ProgressSink& progress) {
     host::TargetKind kind = host::InspectTarget(target);
     if (kind == host::TargetKind::ReadOnlyFile || kind == host::TargetKind::Other)
         return WriteResult::CannotCreate;
@@ -166,13 +153,13 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
     return result;
 }
 
-// What one call of ArchiveExtract keeps over its entries.
+// What one extraction keeps over its entries.
 struct Extraction {
-    Extraction(unzFile archive_, ArchiveInput* input_, const std::string& pattern_,
-               const std::string& destFolder, int keepPaths_)
-        : archive(archive_), input(input_), state(Archive()),
-          pattern(pattern_.empty() ? kDefaultPattern : pattern_), dest(destFolder),
-          keepPaths(keepPaths_) {
+    Extraction(unzFile archive_, ArchiveInput* input_, const std::string& destFolder,
+               const ExtractOptions& options_)
+        : archive(archive_), input(input_), options(options_),
+          pattern(options_.pattern.empty() ? kDefaultPattern : options_.pattern), dest(destFolder),
+          keepPaths(options_.keepPaths), work(options_.wholeEntryLimit) {
         if (dest.empty() || dest.back() != '\\') dest += '\\';
     }
     Extraction(const Extraction&) = delete;
@@ -180,7 +167,7 @@ struct Extraction {
 
     unzFile archive;
     ArchiveInput* input; // the entries' stored bytes are read from it, past minizip
-    const ArchiveState& state;
+    const ExtractOptions& options;
     std::string pattern;
     std::string dest; // ends in "\"
     int keepPaths;
@@ -189,7 +176,7 @@ struct Extraction {
     bool destPending = true;          // destFolder is made when the first entry opens
     std::string checkedFolder = "\\"; // no relative folder part is ever this
     std::uint64_t visited = 0;
-    int extracted = 0;
+    ExtractReport report;
     std::string name; // the name the entry's report carries
 };
 
@@ -209,22 +196,22 @@ void Count(Extraction& run, Outcome outcome) {
     case Outcome::Passed:
         break;
     case Outcome::Extracted:
-        ++run.extracted;
+        ++run.report.extracted;
         break;
     case Outcome::UnsafeName:
-        ++g_report.unsafeName;
+        ++run.report.unsafeName;
         break;
     case Outcome::WrongPassword:
-        ++g_report.wrongPassword;
+        ++run.report.wrongPassword;
         break;
     case Outcome::Damaged:
-        ++g_report.damagedData;
+        ++run.report.damagedData;
         break;
     case Outcome::Unsupported:
-        ++g_report.unsupported;
+        ++run.report.unsupported;
         break;
     case Outcome::CannotCreate:
-        ++g_report.cannotCreate;
+        ++run.report.cannotCreate;
         break;
     }
 }
@@ -278,7 +265,7 @@ Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info
         run.checkedFolder = folderPart;
     }
     return WriteOutcome(WriteEntry(data, run.work, info, details, run.dest + relative, relative,
-                                   run.state.compressProgress));
+                                   run.options.chunkProgress));
 }
 
 // The entry under the cursor, from its central record to its file. Leaves in run.name
@@ -304,7 +291,7 @@ Outcome ExtractEntry(Extraction& run) {
     if (!Supported(info)) return Outcome::Unsupported;
 
     EntryData data(run.archive, run.input, run.work);
-    switch (data.Open(info, details, run.state)) {
+    switch (data.Open(info, details, run.options.password)) {
     case OpenResult::Ok:
         break;
     case OpenResult::WrongPassword:
@@ -323,41 +310,38 @@ Outcome ExtractEntry(Extraction& run) {
     // A folder entry without paths has nothing to write.
     Outcome outcome =
         folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, details, relative);
-    Report(run.state.compressProgress, std::string(), 100.0L);
+    Report(run.options.chunkProgress, std::string(), 100.0L);
     return outcome;
 }
 
 } // namespace
 
-const ArchiveExtractReport& ArchiveLastExtractReport() {
-    return g_report;
-}
-
-int ArchiveExtract(const std::string& archivePath, const std::string& pattern,
-                   const std::string& destFolder, int keepPaths) {
-    g_report = ArchiveExtractReport{};
+ExtractReport Extract(const std::string& archivePath, const std::string& destFolder,
+                      const ExtractOptions& options) {
     ArchiveInput* input = nullptr;
     unzFile archive = OpenArchiveForReading(archivePath, &input);
-    if (!archive) return 0;
-    g_report.opened = 1;
+    if (!archive) return ExtractReport{};
 
-    Extraction run(archive, input, pattern, destFolder, keepPaths);
+    Extraction run(archive, input, destFolder, options);
+    run.report.opened = 1;
     unz_global_info global{};
     unzGetGlobalInfo(archive, &global);
     const std::uint64_t entryTotal = global.number_entry;
 
     for (int step = unzGoToFirstFile(archive); step == UNZ_OK; step = unzGoToNextFile(archive)) {
         Count(run, ExtractEntry(run));
-        Report(run.state.extractProgress, run.name, Percent(run.visited, entryTotal));
+        Report(options.entryProgress, run.name, Percent(run.visited, entryTotal));
     }
-    Report(run.state.extractProgress, std::string(), 100.0L);
+    Report(options.entryProgress, std::string(), 100.0L);
     unzClose(archive);
-    return run.extracted;
+    return run.report;
 }
+
+} // namespace archive
 
 void SetFileWriteTime(const std::string& path, int year, int month, int day, int hour, int minute) {
     host::Handle file{win::CreateFileA(path.c_str(), win::GENERIC_WRITE,
                                        win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
                                        win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL)};
-    if (file) SetWriteTime(file.get(), year, month, day, hour, minute);
+    if (file) archive::SetWriteTime(file.get(), year, month, day, hour, minute);
 }

@@ -1,6 +1,6 @@
 // The reader: one archive open for looking at its entries, and the reading of one
 // central record that extraction shares.
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "archive/entry_info.h"
 #include "archive/zip_input.h"
 
@@ -96,23 +96,75 @@ int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
     return result;
 }
 
-std::intptr_t ArchiveOpenRead(const std::string& path) {
-    ArchiveState& s = Archive();
-    s.reader.reset();
-    if (unzFile zip = OpenArchiveForReading(path)) s.reader.reset(new ArchiveReader{zip});
-    return reinterpret_cast<std::intptr_t>(s.reader.get());
+namespace archive {
+
+struct OpenReader {
+    unzFile zip = nullptr;
+    OpenReader() = default;
+    OpenReader(const OpenReader&) = delete;
+    OpenReader& operator=(const OpenReader&) = delete;
+    ~OpenReader() { unzClose(zip); }
+};
+
+ZipReader::ZipReader() = default;
+ZipReader::~ZipReader() = default;
+ZipReader::ZipReader(ZipReader&&) noexcept = default;
+ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
+
+bool ZipReader::IsOpen() const {
+    return held_ != nullptr;
 }
 
-int ArchiveFirstEntry() {
-    ArchiveState& s = Archive();
-    if (!s.reader) return ARCHIVE_FAILED;
-    return unzGoToFirstFile(s.reader->zip);
+void ZipReader::Close() {
+    held_.reset();
 }
 
-int ArchiveGetEntryInfo(ArchiveEntryInfo& info) {
-    ArchiveState& s = Archive();
-    if (!s.reader) return ARCHIVE_FAILED;
+ReadOutcome ZipReader::Done(int code) {
+    code_ = code;
+    switch (code) {
+    case UNZ_OK:
+        return ReadOutcome::Ok;
+    case UNZ_END_OF_LIST_OF_FILE:
+        return ReadOutcome::End;
+    default:
+        return ReadOutcome::Damaged;
+    }
+}
+
+ReadOutcome ZipReader::Open(const std::string& path) {
+    held_.reset();
+    unzFile zip = OpenArchiveForReading(path);
+    code_ = zip ? UNZ_OK : ARCHIVE_FAILED;
+    if (!zip) return ReadOutcome::NotOpen;
+    held_ = std::make_unique<OpenReader>();
+    held_->zip = zip;
+    return ReadOutcome::Ok;
+}
+
+ReadOutcome ZipReader::First() {
+    if (!held_) {
+        code_ = ARCHIVE_FAILED;
+        return ReadOutcome::NotOpen;
+    }
+    return Done(unzGoToFirstFile(held_->zip));
+}
+
+ReadOutcome ZipReader::Next() {
+    if (!held_) {
+        code_ = ARCHIVE_FAILED;
+        return ReadOutcome::NotOpen;
+    }
+    return Done(unzGoToNextFile(held_->zip));
+}
+
+ReadOutcome ZipReader::Entry(ArchiveEntryInfo& info) {
+    if (!held_) {
+        code_ = ARCHIVE_FAILED;
+        return ReadOutcome::NotOpen;
+    }
     auto buffer = std::make_unique<EntryRecordBuffer>();
     EntryDetails details;
-    return ReadEntryInfo(s.reader->zip, *buffer, info, details);
+    return Done(ReadEntryInfo(held_->zip, *buffer, info, details));
 }
+
+} // namespace archive

@@ -1,27 +1,7 @@
-// The archive writer: ArchiveCreate, ArchiveAddFile, ArchiveClose.
-//
-// Unencrypted entries go through minizip's own deflate. Encrypted entries are deflated
-// here with zlib and encrypted with ZipCrypto, then handed to minizip's raw entry
-// interface, because Debian's minizip writes encrypted entries that no tool can read.
-//
-// Limits: the archive is written without Zip64 records, so every offset and size must
-// stay below 0xFFFFFFFF (the value at which minizip switches to Zip64 fields, which it
-// cannot complete for entries opened without Zip64) and the entry count below 0xFFFF
-// (the count field's Zip64 marker). The writer keeps a conservative account of how far
-// the archive can have grown and refuses a file before anything is written when the
-// worst case would not fit; the copy never writes past what was accounted for, so a file
-// that grows while it is copied cannot push the archive past the limits either.
-//
-// Files are replaced, never overwritten: a new archive (appendMode 0) is written to a
-// pending file beside its target and takes the target's name only once its central
-// directory is written; a file of that name stays untouched until then. Every write into
-// the archive is checked: once one fails the archive is lost, takes nothing more and never
-// replaces its target, and the add or close during which it failed says so.
-//
-// Names: entries carry cp850 names with the UTF-8 flag clear (what Windows tools read);
-// a name that is not plain ASCII also carries the Info-ZIP Unicode Path extra field
-// (0x7075) with its UTF-8 form, in the local and the central header (what other tools
-// read, and the only form of a character cp850 lacks, such as the euro sign).
+// The zip writer: a new archive, or one appended to, with deflated entries, encrypted
+// ones when a password is set. It promises that a failed write is never reported as
+// success, that a new archive takes its target's name only when complete, and that the
+// archive never grows past what its records can describe.
 #include "archive/archive.h"
 #include "archive/encrypted_entry.h"
 #include "archive/entry_names.h"
@@ -43,9 +23,9 @@
 #include <memory>
 #include <new>
 
+namespace archive {
 namespace {
 
-constexpr std::uint32_t kChunkSize = 102400;
 constexpr win::DWORD kPauseMs = 10;
 
 // Every offset and size in the archive stays at or below this value.
@@ -65,21 +45,41 @@ struct Account {
     std::uint32_t entries = 0;
 };
 
+// What a step of the writer ends with: its outcome and its integer result.
+struct Step {
+    WriteOutcome outcome;
+    int code;
+};
+constexpr Step kOk{WriteOutcome::Ok, ARCHIVE_OK};
+
 } // namespace
 
-// The archive open for writing and what the writer keeps about it.
-struct ArchiveWriter {
+// The archive open for writing and what the writer keeps about it. When it goes without
+// being finished, minizip's state is freed with nothing more reaching the file; a pending
+// archive is discarded, one written in place closed.
+struct OpenWriter {
     zipFile zip = nullptr;
     ZipOutput out;             // over the pending file or the archive itself
     host::PendingFile pending; // appendMode 0: the new archive until it takes its name
     host::Handle inPlace;      // appendMode 1 and 2: the archive, written where it is
-    std::string path;          // as ArchiveCreate got it
+    std::string path;          // as Create got it
     int mode = APPEND_STATUS_CREATE;
     Account account;
-    int failure = ARCHIVE_OK; // the first write into the archive that failed
+    Step failure = kOk; // the first write into the archive that failed
+
+    OpenWriter() = default;
+    OpenWriter(const OpenWriter&) = delete;
+    OpenWriter& operator=(const OpenWriter&) = delete;
+    ~OpenWriter() {
+        if (!zip) return;
+        out.discarding = true;
+        zipClose(zip, nullptr);
+    }
 };
 
 namespace {
+
+using Held = OpenWriter;
 
 // Upper bound of the deflate output for `size` input bytes (zlib's bound for a zlib
 // stream, which a raw stream of the same data never exceeds).
@@ -117,7 +117,7 @@ void AccountForEntry(Account& account, std::uint64_t nameLength, bool encrypted,
 // file already has (with ADDINZIP they actually start where the old central directory
 // began, and the old central records come back at the end; the file's size bounds both).
 // The old archive is read the reader's way, which also opens one with no entries.
-void StartAccount(ArchiveWriter& w) {
+void StartAccount(Held& w) {
     Account& account = w.account;
     account = Account{};
     if (w.mode == APPEND_STATUS_CREATE) return;
@@ -164,13 +164,12 @@ struct Buffer {
     unsigned char* get() const { return bytes.get(); }
 };
 
-// The CRC-32 of the whole file, with the pause after every chunk. Fails with
-// ARCHIVE_FAILED when the file cannot be opened, ARCHIVE_NO_BUFFER without a buffer.
-int CrcPass(const std::string& path, std::uint32_t& crc) {
+// The CRC-32 of the whole file, with the pause after every chunk.
+Step CrcPass(const std::string& path, std::uint32_t& crc) {
     host::ReadStream file(path);
-    if (!file) return ARCHIVE_FAILED;
+    if (!file) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     Buffer buffer;
-    if (!buffer) return ARCHIVE_NO_BUFFER;
+    if (!buffer) return {WriteOutcome::NoMemory, ARCHIVE_NO_BUFFER};
     uLong sum = crc32(0L, Z_NULL, 0);
     do {
         std::uint32_t n = file.Read(buffer.get(), kChunkSize);
@@ -178,21 +177,20 @@ int CrcPass(const std::string& path, std::uint32_t& crc) {
         win::Sleep(kPauseMs);
     } while (!file.AtEnd());
     crc = static_cast<std::uint32_t>(sum);
-    return ARCHIVE_OK;
+    return kOk;
 }
 
 // The copy loop shared by both kinds of entry. `write` hands one chunk to the entry.
 // Stops at the first failed write, at an answer of exactly 1, or when the budget is
 // used up (the file grew past what the archive can take); returns the result of the copy.
 template <typename WriteChunk>
-int CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
-               std::uint64_t& done, WriteChunk write) {
+Step CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
+                const ProgressSink& report, std::uint64_t& done, WriteChunk write) {
     host::ReadStream file(path);
-    if (!file) return ARCHIVE_FAILED;
+    if (!file) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     Buffer buffer;
-    if (!buffer) return ARCHIVE_FAILED;
-    ProgressCallback report = Archive().compressProgress;
-    int result = ARCHIVE_FAILED;
+    if (!buffer) return {WriteOutcome::NoMemory, ARCHIVE_FAILED};
+    Step result{WriteOutcome::WriteFailed, ARCHIVE_FAILED};
     bool overBudget = false;
     do {
         std::uint32_t n = file.Read(buffer.get(), kChunkSize);
@@ -200,7 +198,8 @@ int CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
             n = static_cast<std::uint32_t>(budget - done);
             overBudget = true;
         }
-        result = write(buffer.get(), n);
+        int written = write(buffer.get(), n);
+        result = written == ZIP_OK ? kOk : Step{WriteOutcome::WriteFailed, written};
         done += n;
         int answer = 0;
         if (report) {
@@ -208,13 +207,14 @@ int CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
             answer = report(path, static_cast<float>(percent));
         }
         win::Sleep(kPauseMs);
-        if (result != ZIP_OK) break;
+        if (written != ZIP_OK) break;
         if (answer == 1) {
-            result = ARCHIVE_ABORTED;
+            result = {WriteOutcome::Aborted, ARCHIVE_ABORTED};
             break;
         }
         if (overBudget) {
-            result = ARCHIVE_FAILED;
+            // The file grew past what the archive can take.
+            result = {WriteOutcome::DoesNotFit, ARCHIVE_FAILED};
             break;
         }
     } while (!file.AtEnd());
@@ -222,36 +222,40 @@ int CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
     if (report) report(std::string(), 100.0f);
     // Fewer bytes than the file had: it shrank, or a read failed. Either way the entry
     // does not hold the file, which must not pass for success.
-    if (result == ZIP_OK && done < static_cast<std::uint64_t>(size)) result = ARCHIVE_FAILED;
+    if (result.code == ZIP_OK && done < static_cast<std::uint64_t>(size))
+        result = {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     return result;
 }
 
-// Finishes the archive: its central directory and end record, then, for a new archive,
-// its target's name. Returns 0, or the first failure; a failed new archive is discarded
-// and its target keeps what it had.
-int Finish(ArchiveWriter& w, const char* comment) {
-    int result = zipClose(w.zip, comment);
+// Finishes the archive: its central directory and end record (`comment` null keeps an
+// appended archive's old comment), then, for a new archive, its target's name. A failed
+// new archive is discarded and its target keeps what it had.
+Step FinishArchive(Held& w, const char* comment) {
+    int closed = zipClose(w.zip, comment);
     w.zip = nullptr;
-    if (w.failure != ARCHIVE_OK) result = w.failure;
-    if (result == ZIP_OK && w.out.failed) result = ZIP_ERRNO;
+    Step result = closed == ZIP_OK ? kOk : Step{WriteOutcome::WriteFailed, closed};
+    if (w.failure.code != ARCHIVE_OK) result = w.failure;
+    const Step failedWrite{WriteOutcome::WriteFailed, ZIP_ERRNO};
+    if (result.code == ZIP_OK && w.out.failed) result = failedWrite;
     // minizip rewrites an ADDINZIP archive in place and never shortens the file, so what
     // followed the old end record (a longer old comment) is cut off behind the new one.
-    if (result == ZIP_OK && w.out.lastWriteEnd < w.out.size &&
+    if (result.code == ZIP_OK && w.out.lastWriteEnd < w.out.size &&
         !(win::SetFilePointerEx(w.out.file, std::int64_t(w.out.lastWriteEnd), nullptr,
                                 win::FILE_BEGIN) &&
           win::SetEndOfFile(w.out.file)))
-        result = ZIP_ERRNO;
+        result = failedWrite;
     // On the device before the name moves over: a crash then leaves the old file or the
     // whole new one.
-    if (result == ZIP_OK && !win::FlushFileBuffers(w.out.file)) result = ZIP_ERRNO;
+    if (result.code == ZIP_OK && !win::FlushFileBuffers(w.out.file)) result = failedWrite;
     if (w.mode == APPEND_STATUS_CREATE) {
-        if (result == ZIP_OK) {
-            if (!host::PlacePendingFile(w.pending, w.path)) result = ARCHIVE_FAILED;
+        if (result.code == ZIP_OK) {
+            if (!host::PlacePendingFile(w.pending, w.path))
+                result = {WriteOutcome::CannotPlace, ARCHIVE_FAILED};
         } else {
             host::DiscardPendingFile(w.pending);
         }
-    } else if (!w.inPlace.close() && result == ZIP_OK) {
-        result = ZIP_ERRNO;
+    } else if (!w.inPlace.close() && result.code == ZIP_OK) {
+        result = failedWrite;
     }
     w.out.file = win::INVALID_HANDLE_VALUE;
     return result;
@@ -259,66 +263,88 @@ int Finish(ArchiveWriter& w, const char* comment) {
 
 // After minizip's part of an add: a write that failed (now or still in the buffer), or an
 // entry that could not be closed, loses the archive.
-int Settle(ArchiveWriter& w, int result, int closeResult) {
+Step Settle(Held& w, Step result, int closeResult) {
     bool written = FlushZipOutput(w.out);
     if (written && closeResult == ZIP_OK) return result;
-    w.failure = closeResult != ZIP_OK ? closeResult : ZIP_ERRNO;
+    w.failure = {WriteOutcome::WriteFailed, closeResult != ZIP_OK ? closeResult : ZIP_ERRNO};
     return w.failure;
+}
+
+// A result of minizip or zlib while an entry is opened: memory, or a refused entry.
+Step EntryOpenStep(int code) {
+    if (code == ZIP_OK) return kOk;
+    return {code == Z_MEM_ERROR ? WriteOutcome::NoMemory : WriteOutcome::WriteFailed, code};
+}
+
+// Refuses, before anything is written, what the archive cannot hold.
+Step CheckRoom(const Held& w, const std::string& path, std::uint64_t headerTail,
+               std::uint64_t nameSize, std::uint64_t extraSize, bool encrypted,
+               std::uint64_t& budget) {
+    bool fits = false;
+    budget = EntryBudget(w.account, headerTail, encrypted, fits);
+    std::int64_t sizeNow = host::FileSize(path);
+    if (sizeNow < 0) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
+    if (!fits || nameSize > 0xFFFF || extraSize > 0xFFFF || w.account.entries >= kMostEntries ||
+        static_cast<std::uint64_t>(sizeNow) > budget)
+        return {WriteOutcome::DoesNotFit, ARCHIVE_FAILED};
+    return kOk;
 }
 
 } // namespace
 
-void ArchiveWriterEnd::operator()(ArchiveWriter* w) const {
-    if (!w) return;
-    if (w->zip) {
-        // Only to free minizip's state: nothing more reaches the file.
-        w->out.discarding = true;
-        zipClose(w->zip, nullptr);
-    }
-    delete w; // a pending archive is discarded, one written in place closed
+ZipWriter::ZipWriter() = default;
+ZipWriter::~ZipWriter() = default;
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+
+bool ZipWriter::IsOpen() const {
+    return held_ != nullptr;
 }
 
-std::intptr_t ArchiveCreate(const std::string& path, int appendMode) {
-    ArchiveState& s = Archive();
-    if (s.writer) {
-        s.lastCloseResult = Finish(*s.writer, nullptr);
-        s.writer.reset();
-    }
-    ArchiveWriterHandle w(new ArchiveWriter);
+WriteOutcome ZipWriter::Done(WriteOutcome outcome, int code) {
+    code_ = code;
+    return outcome;
+}
+
+WriteOutcome ZipWriter::Create(const std::string& path, const WriterOptions& options) {
+    if (held_) Finish();
+    options_ = options;
+    const WriteOutcome refused = Done(WriteOutcome::CannotCreate, ARCHIVE_FAILED);
+    auto w = std::make_unique<Held>();
     w->path = path;
-    w->mode = appendMode;
-    if (appendMode == APPEND_STATUS_CREATE) {
+    w->mode = options.appendMode;
+    if (w->mode == APPEND_STATUS_CREATE) {
         // A target that could never be replaced is refused before anything is written.
         host::TargetKind target = host::InspectTarget(path);
         if (path.empty() || path.back() == '\\' || target == host::TargetKind::ReadOnlyFile ||
             target == host::TargetKind::Other || !host::CreatePendingFile(path, w->pending))
-            return 0;
+            return refused;
         w->out.file = w->pending.handle.get();
-    } else if (appendMode == APPEND_STATUS_CREATEAFTER || appendMode == APPEND_STATUS_ADDINZIP) {
+    } else if (w->mode == APPEND_STATUS_CREATEAFTER || w->mode == APPEND_STATUS_ADDINZIP) {
         // Written in place; a read-only file refuses to be opened for writing.
         w->inPlace.reset(win::CreateFileA(path.c_str(), win::GENERIC_READ | win::GENERIC_WRITE,
                                           win::FILE_SHARE_READ, win::OPEN_EXISTING,
                                           win::FILE_ATTRIBUTE_NORMAL));
-        if (!w->inPlace) return 0;
+        if (!w->inPlace) return refused;
         w->out.file = w->inPlace.get();
     } else {
-        return 0;
+        return refused;
     }
-    w->zip = OpenZipOutput(w->out, appendMode);
-    if (!w->zip) return 0;
+    w->zip = OpenZipOutput(w->out, w->mode);
+    if (!w->zip) return refused;
     StartAccount(*w);
-    s.writer = std::move(w);
-    return reinterpret_cast<std::intptr_t>(s.writer.get());
+    held_ = std::move(w);
+    return Done(WriteOutcome::Ok, ARCHIVE_OK);
 }
 
-int ArchiveAddFile(const std::string& path, int keepPath) {
-    ArchiveState& s = Archive();
-    if (!s.writer) return ARCHIVE_FAILED;
-    ArchiveWriter& w = *s.writer;
-    if (w.failure != ARCHIVE_OK) return w.failure; // the archive is lost already
+WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
+    if (!held_) return Done(WriteOutcome::NotOpen, ARCHIVE_FAILED);
+    Held& w = *held_;
+    auto done = [this](Step step) { return Done(step.outcome, step.code); };
+    if (w.failure.code != ARCHIVE_OK) return done(w.failure); // the archive is lost already
 
     zip_fileinfo info{};
-    if (!LocalWriteTime(path, info.tmz_date)) return ARCHIVE_FAILED;
+    if (!LocalWriteTime(path, info.tmz_date)) return Done(WriteOutcome::CannotRead, ARCHIVE_FAILED);
     info.dosDate = 0;
     info.internal_fa = 0;
     info.external_fa = win::GetFileAttributesA(path.c_str());
@@ -327,58 +353,53 @@ int ArchiveAddFile(const std::string& path, int keepPath) {
     std::string name = localName;
     EncodeEntryName(name);
     const std::string extra = UnicodePathField(localName, name);
-    const bool encrypted = s.passwordSet == 1;
+    const bool encrypted = !options_.password.empty();
 
-    // Refuse what the archive cannot hold before anything is written.
-    bool fits = false;
     const std::uint64_t headerTail = name.size() + extra.size();
-    std::uint64_t budget = EntryBudget(w.account, headerTail, encrypted, fits);
-    std::int64_t sizeNow = host::FileSize(path);
-    if (!fits || name.size() > 0xFFFF || extra.size() > 0xFFFF ||
-        w.account.entries >= kMostEntries || sizeNow < 0 ||
-        static_cast<std::uint64_t>(sizeNow) > budget)
-        return ARCHIVE_FAILED;
+    std::uint64_t budget = 0;
+    Step room = CheckRoom(w, path, headerTail, name.size(), extra.size(), encrypted, budget);
+    if (room.code != ARCHIVE_OK) return done(room);
 
     std::unique_ptr<EncryptedEntry> entry;
-    int result;
+    Step result;
     std::uint32_t headerCrc = 0;
     if (encrypted) {
         result = CrcPass(path, headerCrc);
-        if (result != ARCHIVE_OK) return result;
-        entry = std::make_unique<EncryptedEntry>(s.password);
-        result = entry->Open(w.zip, name.c_str(), info, extra, headerCrc);
+        if (result.code != ARCHIVE_OK) return done(result);
+        entry = std::make_unique<EncryptedEntry>(options_.password);
+        result = EntryOpenStep(entry->Open(w.zip, name.c_str(), info, extra, headerCrc));
     } else {
         const uInt extraSize = static_cast<uInt>(extra.size());
         const void* extraBytes = extra.empty() ? nullptr : extra.data();
-        result = zipOpenNewFileInZip(w.zip, name.c_str(), &info, extraBytes, extraSize, extraBytes,
-                                     extraSize, nullptr, s.method, kLevel);
+        result = EntryOpenStep(zipOpenNewFileInZip(w.zip, name.c_str(), &info, extraBytes,
+                                                   extraSize, extraBytes, extraSize, nullptr,
+                                                   options_.method, kLevel));
     }
-    if (result != ZIP_OK) {
+    if (result.code != ZIP_OK) {
         // An entry that minizip opened stays in the archive, complete and empty.
         int closeResult = ZIP_OK;
         if (entry && entry->IsOpen()) {
             closeResult = entry->Close();
             AccountForEntry(w.account, headerTail, true, 0);
         }
-        return Settle(w, result, closeResult);
+        return done(Settle(w, result, closeResult));
     }
 
     std::int64_t size = host::FileSize(path);
-    std::uint64_t done = 0;
+    std::uint64_t copied = 0;
     if (size == 0) {
-        result = ARCHIVE_OK; // the entry is complete: the file is empty
+        result = kOk; // the entry is complete: the file is empty
     } else if (size < 0) {
-        result = ARCHIVE_FAILED;
+        result = {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     } else if (entry) {
-        result =
-            CopyChunks(path, size, budget, done, [&](const unsigned char* data, std::uint32_t n) {
-                return entry->Write(data, n);
-            });
+        result = CopyChunks(
+            path, size, budget, options_.progress, copied,
+            [&](const unsigned char* data, std::uint32_t n) { return entry->Write(data, n); });
     } else {
-        result =
-            CopyChunks(path, size, budget, done, [&](const unsigned char* data, std::uint32_t n) {
-                return zipWriteInFileInZip(w.zip, data, n);
-            });
+        result = CopyChunks(path, size, budget, options_.progress, copied,
+                            [&](const unsigned char* data, std::uint32_t n) {
+                                return zipWriteInFileInZip(w.zip, data, n);
+                            });
     }
 
     int closeResult;
@@ -386,28 +407,22 @@ int ArchiveAddFile(const std::string& path, int keepPath) {
         closeResult = entry->Close();
         // The header's check bytes came from the first pass; when the file changed in
         // between, no tool will accept the password for this entry.
-        if (result == ZIP_OK && closeResult == ZIP_OK && entry->Crc() != headerCrc)
-            result = ARCHIVE_FAILED;
+        if (result.code == ZIP_OK && closeResult == ZIP_OK && entry->Crc() != headerCrc)
+            result = {WriteOutcome::Changed, ARCHIVE_FAILED};
     } else {
         closeResult = zipCloseFileInZip(w.zip);
     }
-    AccountForEntry(w.account, headerTail, encrypted, done);
-    return Settle(w, result, closeResult);
+    AccountForEntry(w.account, headerTail, encrypted, copied);
+    return done(Settle(w, result, closeResult));
 }
 
-int ArchiveClose(const std::string& comment) {
-    ArchiveState& s = Archive();
-    s.lastCloseResult = ARCHIVE_OK;
-    if (s.writer) {
-        // The comment's length field has 16 bits; a longer text would break the end record.
-        std::string kept = comment.substr(0, kLongestComment);
-        s.lastCloseResult = Finish(*s.writer, kept.empty() ? nullptr : kept.c_str());
-        s.writer.reset();
-    }
-    s.reader.reset();
-    return 0;
+WriteOutcome ZipWriter::Finish(const std::string& comment) {
+    if (!held_) return Done(WriteOutcome::NotOpen, ARCHIVE_OK);
+    // The comment's length field has 16 bits; a longer text would break the end record.
+    std::string kept = comment.substr(0, kLongestComment);
+    Step result = FinishArchive(*held_, kept.empty() ? nullptr : kept.c_str());
+    held_.reset();
+    return Done(result.outcome, result.code);
 }
 
-int ArchiveLastCloseResult() {
-    return Archive().lastCloseResult;
-}
+} // namespace archive

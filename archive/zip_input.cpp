@@ -160,8 +160,3 @@ std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, s
     }
     return host::ReadAt(input->file.get(), real, out, size);
 }
-
-void ArchiveReaderEnd::operator()(ArchiveReader* reader) const {
-    if (reader && reader->zip) unzClose(reader->zip);
-    delete reader;
-}

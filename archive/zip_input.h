@@ -21,8 +21,3 @@ unzFile OpenArchiveForReading(const std::string& path, ArchiveInput** input = nu
 // a small entry comes in with its local header), read from the file straight into `out`
 // otherwise. Returns how many were read (fewer only at the end of the file) or -1.
 std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, std::uint32_t size);
-
-// The archive the engine holds open for reading (ArchiveState's `reader`).
-struct ArchiveReader {
-    unzFile zip = nullptr;
-};

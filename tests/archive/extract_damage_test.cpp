@@ -58,17 +58,10 @@ std::string Random(std::size_t size, unsigned seed) {
 
 using DamageParam = std::tuple<Damage, int /*method*/, bool /*encrypted*/, bool /*whole*/>;
 
-class DamagedEntry : public EngineTest, public ::testing::WithParamInterface<DamageParam> {
-  protected:
-    void TearDown() override {
-        SetWholeEntryLimit(kWholeEntryLimit);
-        EngineTest::TearDown();
-    }
-};
+class DamagedEntry : public EngineTest, public ::testing::WithParamInterface<DamageParam> {};
 
 TEST_P(DamagedEntry, CostsOnlyItself) {
     const auto& [damage, method, encrypted, whole] = GetParam();
-    SetWholeEntryLimit(whole ? kWholeEntryLimit : 0); // inflated whole, or streamed
     const std::string password = encrypted ? "Kennwort" : "";
     // The damaged entry spans several reads and chunks; its neighbours differ in kind.
     std::vector<Entry> entries = {{.name = "a_ok.txt", .data = Text(150000, 1)},
@@ -101,10 +94,11 @@ TEST_P(DamagedEntry, CostsOnlyItself) {
 
     fs::create_directories(tmp.host("out"));
     WriteFile(tmp.host("out/b_bad.txt"), "old bytes, to be kept");
-    ArchiveSetPassword(password);
-    EXPECT_EQ(ArchiveExtract(PutArchive(bytes), "*.*", Program("out"), 1), 3);
-
-    const ArchiveExtractReport& report = ArchiveLastExtractReport();
+    const archive::ExtractReport report = archive::Extract(
+        PutArchive(bytes), Program("out"),
+        {.password = password,
+         .wholeEntryLimit = whole ? archive::kWholeEntryLimit : 0}); // inflated whole, or streamed
+    EXPECT_EQ(report.extracted, 3);
     // An encrypted entry whose data does not fit may as well have had a wrong password.
     EXPECT_EQ(report.damagedData + report.wrongPassword, 1);
     if (!encrypted) {

@@ -106,11 +106,6 @@ void PrintTo(const Peer& p, std::ostream* os) {
 
 class SizeSweep : public EngineTest, public ::testing::WithParamInterface<Peer> {
   protected:
-    void TearDown() override {
-        SetWholeEntryLimit(kWholeEntryLimit);
-        EngineTest::TearDown();
-    }
-
     // Every size of `boundaries` as one entry of an archive made by the peer; each comes
     // out byte for byte, with nothing refused.
     void ExpectEveryEntryWhole(const std::vector<Boundary>& boundaries) {
@@ -137,18 +132,19 @@ class SizeSweep : public EngineTest, public ::testing::WithParamInterface<Peer> 
                 entries.push_back(
                     {.name = "src/" + name, .data = content, .password = peer.password});
             WriteFile(tmp.host("a.zip"), zip_bytes::Build(entries));
-            ArchiveSetPassword(peer.password);
         }
         fs::remove_all(tmp.host("src"));
 
         // Every entry streamed (ISA-L or zlib, as built), every entry inflated whole, and the two
         // mixed with the limit between them at 2 MiB, a size the sweep looks around.
-        for (std::uint32_t limit : {0u, kWholeEntryLimit, 2 * kMiB}) {
+        for (std::uint32_t limit : {0u, archive::kWholeEntryLimit, 2 * kMiB}) {
             SCOPED_TRACE("entries inflated whole up to " + std::to_string(limit) + " bytes");
-            SetWholeEntryLimit(limit);
             std::string out = "out" + std::to_string(limit);
-            EXPECT_EQ(ArchiveExtract(Program("a.zip"), "*.*", Program(out), 1), int(files.size()));
-            EXPECT_EQ(ArchiveLastExtractReport().damagedData, 0);
+            archive::ExtractReport report =
+                archive::Extract(Program("a.zip"), Program(out),
+                                 {.password = peer.password, .wholeEntryLimit = limit});
+            EXPECT_EQ(report.extracted, int(files.size()));
+            EXPECT_EQ(report.damagedData, 0);
             std::vector<std::string> wrong;
             for (const auto& [name, content] : files)
                 if (ReadFile(tmp.host(out + "/src/" + name)) != content) wrong.push_back(name);

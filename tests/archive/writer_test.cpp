@@ -111,7 +111,7 @@ TEST_F(Writer, CreateFailsWithoutLeavingAWriterOpen) {
     std::string file = Make("a.txt", "abc");
     ASSERT_NE(0, ArchiveCreate(Program(dir.host("eins.zip")), APPEND_STATUS_CREATE));
     EXPECT_EQ(ArchiveCreate(Program(dir.host("fehlt/zwei.zip")), APPEND_STATUS_CREATE), 0);
-    EXPECT_FALSE(Archive().writer);
+    EXPECT_FALSE(Archive().writer.IsOpen());
     EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
     EXPECT_TRUE(zr::Read(dir.host("eins.zip")).ok); // the first one was finished
     // Appending needs an existing file (and, for ADDINZIP, a zip archive).
@@ -154,8 +154,8 @@ TEST_F(Writer, AFreshStateResetsTheWholeEngine) {
 
     Archive() = ArchiveState{};
     ArchiveInit();
-    EXPECT_FALSE(Archive().writer);
-    EXPECT_FALSE(Archive().reader);
+    EXPECT_FALSE(Archive().writer.IsOpen());
+    EXPECT_FALSE(Archive().reader.IsOpen());
     EXPECT_EQ(ArchiveLastExtractReport().opened, 0);
     EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
     EXPECT_EQ(ts::ReadFile(target), oldBytes);

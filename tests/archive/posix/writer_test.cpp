@@ -859,16 +859,17 @@ TEST_F(Writer, TheEngineReadsNonAsciiNamesBack) {
 // the engine as it was before its writer became a value type.
 TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
     std::vector<std::string> files = {Make("Bericht.txt", TextBytes(300000)),
-                                      Make("Zufall.bin", RandomBytes(150000)),
-                                      Make("leer.dat", ""),
-                                      Make("unter/Gr\xC3\xBC\xC3\x9F" "e \xC3\x84.txt",
+                                      Make("Zufall.bin", RandomBytes(150000)), Make("leer.dat", ""),
+                                      Make("unter/Gr\xC3\xBC\xC3\x9F"
+                                           "e \xC3\x84.txt",
                                            TextBytes(5000, 3))};
     for (const std::string& f : files)
         SetWriteTime(f, kMay2008);
     const std::string archive = Pack("fest.zip", files, "");
     std::string bytes = ts::ReadFile(archive);
     EXPECT_EQ(bytes.size(), 184908u);
-    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())), 2668596925u);
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
+              2668596925u);
 
     // Appending with a comment rewrites the central directory in place.
     std::string more = Make("mehr.txt", TextBytes(70000, 5));
@@ -878,7 +879,8 @@ TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
     ArchiveClose("Zelvanto");
     bytes = ts::ReadFile(archive);
     EXPECT_EQ(bytes.size(), 193369u);
-    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())), 2556515443u);
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
+              2556515443u);
 }
 
 } // namespace

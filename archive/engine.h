@@ -1,0 +1,153 @@
+#pragma once
+// The archive engine as values a caller owns: a zip writer, a reader, and an extraction
+// with its options and report. Nothing here is process-wide: any number of them may live
+// at once, each with its own password and progress sinks. Texts are program texts and
+// paths Windows paths ("\"). Nothing throws or shows anything.
+//
+// Every step says what went wrong as an outcome; `code()` keeps the integer result of
+// the same step (0, the engine's ARCHIVE_ codes, or minizip's and zlib's passed through)
+// for the process-wide functions of archive.h, which are a thin layer over these types.
+#include "archive/records.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace archive {
+
+// What an open writer and reader hold (archive/writer.cpp, archive/reader.cpp).
+struct OpenWriter;
+struct OpenReader;
+
+// Plain data moves in chunks of this size in both directions, one progress report each.
+constexpr std::uint32_t kChunkSize = 102400;
+
+// Deflated entries whose stored and plain sizes are both at most this are inflated whole
+// by default; larger ones stream in bounded steps. Either way an extraction stays well
+// below 32 MiB.
+constexpr std::uint32_t kWholeEntryLimit = 8 * 1048576;
+
+// A progress report: a name and a percentage from 0 to 100. Only the writer reads the
+// answer: 1 stops the file being added.
+using ProgressSink = std::function<int(const std::string& name, float percent)>;
+
+// --- Writer -------------------------------------------------------------------------------
+
+enum class WriteOutcome {
+    Ok,
+    NotOpen,      // no archive is open: never created, refused, or already finished
+    CannotCreate, // the archive cannot be made (or, to append, opened) at its path
+    CannotRead,   // the file to add cannot be opened or read whole (it shrank, or went)
+    DoesNotFit,   // the archive cannot hold the file (sizes, name length, entry count)
+    Changed,      // the file changed between the checksum pass and the copy
+    NoMemory,     // a buffer or a deflate state could not be had
+    Aborted,      // the progress sink answered 1
+    WriteFailed,  // a write into the archive failed: the archive is lost, takes nothing
+                  // more and never takes its target's name
+    CannotPlace,  // the complete new archive could not take its target's name
+};
+
+struct WriterOptions {
+    // APPEND_STATUS_CREATE (0): a new archive, written beside its target and given the
+    // target's name when finished; APPEND_STATUS_CREATEAFTER (1) and APPEND_STATUS_ADDINZIP
+    // (2): written into the existing file.
+    int appendMode = 0;
+    std::string password{}; // empty: entries are not encrypted
+    int method = 8;         // deflate
+    ProgressSink progress{};
+};
+
+class ZipWriter {
+  public:
+    ZipWriter();
+    // A writer that goes unfinished abandons its archive: a new one never takes its
+    // target's name, and nothing more reaches a file written in place.
+    ~ZipWriter();
+    ZipWriter(ZipWriter&&) noexcept;
+    ZipWriter& operator=(ZipWriter&&) noexcept;
+
+    // Opens the archive at `path`; an archive this writer still had open is finished first.
+    WriteOutcome Create(const std::string& path, const WriterOptions& options);
+    // Adds one file as a deflated entry named by its file part (or its whole path when
+    // `keepPath` is 1), with its local write time and attributes; encrypted when the
+    // options in force hold a password.
+    WriteOutcome AddFile(const std::string& path, int keepPath);
+    // Writes the central directory with `comment` (cut to 65535 bytes) and, for a new
+    // archive, gives it its target's name. The writer is closed afterwards either way.
+    WriteOutcome Finish(const std::string& comment = std::string());
+
+    bool IsOpen() const;
+    // The options in force: a password or sink changed here applies to the next AddFile.
+    WriterOptions& options() { return options_; }
+    int code() const { return code_; }
+
+  private:
+    WriteOutcome Done(WriteOutcome outcome, int code);
+
+    std::unique_ptr<OpenWriter> held_;
+    WriterOptions options_;
+    int code_ = 0;
+};
+
+// --- Reader -------------------------------------------------------------------------------
+
+enum class ReadOutcome {
+    Ok,
+    NotOpen, // no archive is open, or the path is no readable zip archive
+    End,     // no entry follows
+    Damaged, // the central directory cannot be read here
+};
+
+class ZipReader {
+  public:
+    ZipReader();
+    ~ZipReader();
+    ZipReader(ZipReader&&) noexcept;
+    ZipReader& operator=(ZipReader&&) noexcept;
+
+    // Opens the archive at `path` (one this reader had open is closed first).
+    ReadOutcome Open(const std::string& path);
+    ReadOutcome First();
+    ReadOutcome Next();
+    // The central record under the cursor, its name in local form.
+    ReadOutcome Entry(ArchiveEntryInfo& info);
+    void Close();
+
+    bool IsOpen() const;
+    int code() const { return code_; }
+
+  private:
+    ReadOutcome Done(int code);
+
+    std::unique_ptr<OpenReader> held_;
+    int code_ = 0;
+};
+
+// --- Extraction ---------------------------------------------------------------------------
+
+struct ExtractOptions {
+    std::string pattern = "*.*"; // matched against each entry's file part (WildcardMatch)
+    int keepPaths = 1;           // 1: the archive's folders below the destination
+    std::string password{};      // empty: encrypted entries count as a wrong password
+    std::uint32_t wholeEntryLimit = kWholeEntryLimit; // 0 streams every entry
+    // After each chunk of a file written: its place below the destination and the
+    // entry's share done; then the empty name and 100 when the entry ends.
+    ProgressSink chunkProgress{};
+    // After each entry: its name and the share of the archive's entries visited; then the
+    // empty name and 100 at the end.
+    ProgressSink entryProgress{};
+};
+
+struct ExtractReport : ArchiveExtractReport {
+    int extracted = 0; // files written completely
+};
+
+// Extracts the selected entries of the archive at `archivePath` below `destFolder`.
+// Nothing is written outside it, and a file is replaced only by an entry that was read
+// whole and whose CRC-32 matches; every entry that cannot be written so is counted in the
+// report by its reason.
+ExtractReport Extract(const std::string& archivePath, const std::string& destFolder,
+                      const ExtractOptions& options);
+
+} // namespace archive
