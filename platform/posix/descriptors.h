@@ -1,18 +1,28 @@
 #pragma once
 // For the POSIX host itself only: a win::HANDLE is the descriptor it stands for, cast to a
 // pointer (INVALID_HANDLE_VALUE is -1, no descriptor).
+#include "platform/handle.h"
 #include "platform/win.h"
 
 #include <cstdint>
 #include <string>
+#include <unistd.h>
 
 namespace host {
 
+// A descriptor the host layer owns for the length of a call (or hands on with release()).
+struct DescriptorKind {
+    using Value = int;
+    static Value None() { return -1; }
+    static bool Close(Value fd) { return close(fd) == 0; }
+};
+using Descriptor = Owned<DescriptorKind>;
+
 // Opens `hostPath` (host form) with the open(2) `flags` and `mode` when it is a regular
-// file; -1 for anything else (a folder, a FIFO, a device, a socket) or when it cannot be
+// file; none for anything else (a folder, a FIFO, a device, a socket) or when it cannot be
 // opened. The open never waits: a FIFO without a writer would hold it forever. The
 // descriptor is close-on-exec; O_NONBLOCK stays set, which has no effect on a regular file.
-int OpenRegularFile(const std::string& hostPath, int flags, unsigned mode = 0);
+Descriptor OpenRegularFile(const std::string& hostPath, int flags, unsigned mode = 0);
 
 inline int DescriptorOf(win::HANDLE handle) {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));

@@ -44,7 +44,7 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
     std::string from = text::ToHostPath(existingName), to = text::ToHostPath(newName);
     struct stat st {};
     if (failIfExists && lstat(to.c_str(), &st) == 0) return 0;
-    host::Handle source{host::HandleOf(host::OpenRegularFile(from, O_RDONLY))};
+    host::Handle source{host::HandleOf(host::OpenRegularFile(from, O_RDONLY).release())};
     struct stat sourceStat {};
     if (!source || fstat(host::DescriptorOf(source.get()), &sourceStat) != 0) return 0;
     host::PendingFile pending;

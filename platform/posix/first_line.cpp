@@ -12,11 +12,11 @@ namespace host {
 
 std::string ReadFirstLine(const std::string& path) {
     std::string line;
-    int fd = OpenRegularFile(text::ToHostPath(path), O_RDONLY);
-    if (fd < 0) return line;
+    Descriptor fd = OpenRegularFile(text::ToHostPath(path), O_RDONLY);
+    if (!fd) return line;
     char buffer[1024];
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        ssize_t n = read(fd.get(), buffer, sizeof buffer);
         if (n <= 0) break;
         size_t end = 0;
         while (end < size_t(n) && buffer[end] != '\r' && buffer[end] != '\n' && buffer[end] != 0)
@@ -24,7 +24,6 @@ std::string ReadFirstLine(const std::string& path) {
         line.append(buffer, end);
         if (end < size_t(n)) break;
     }
-    close(fd);
     return line;
 }
 

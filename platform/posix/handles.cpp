@@ -64,10 +64,10 @@ HANDLE CreateFileA(const char* fileName, DWORD access, DWORD /*shareMode*/, DWOR
         }
     }
 
-    int fd = host::OpenRegularFile(path, flags, 0666);
-    if (fd < 0) return INVALID_HANDLE_VALUE;
-    if (exists && disposition == CREATE_ALWAYS) fremovexattr(fd, kDosAttrib);
-    return host::HandleOf(fd);
+    host::Descriptor fd = host::OpenRegularFile(path, flags, 0666);
+    if (!fd) return INVALID_HANDLE_VALUE;
+    if (exists && disposition == CREATE_ALWAYS) fremovexattr(fd.get(), kDosAttrib);
+    return host::HandleOf(fd.release());
 }
 
 BOOL CloseHandle(HANDLE handle) {
@@ -141,14 +141,10 @@ BOOL FlushFileBuffers(HANDLE file) {
 
 namespace host {
 
-int OpenRegularFile(const std::string& hostPath, int flags, unsigned mode) {
-    int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode_t(mode));
-    if (fd < 0) return -1;
+Descriptor OpenRegularFile(const std::string& hostPath, int flags, unsigned mode) {
+    Descriptor fd{open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode_t(mode))};
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
+    if (fd && (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))) fd.reset();
     return fd;
 }
 

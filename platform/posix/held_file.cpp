@@ -28,15 +28,15 @@ bool IsReadOnly(int fd) {
 
 // Opened with O_NONBLOCK so that a FIFO of that name cannot stall the open; regular files
 // are then switched back to ordinary blocking I/O.
-int OpenNonBlocking(const std::string& hostPath, int flags, mode_t mode = 0) {
-    return open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+Descriptor OpenNonBlocking(const std::string& hostPath, int flags, mode_t mode = 0) {
+    return Descriptor{open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode)};
 }
 
-HeldFile Hold(int fd, bool writable) {
-    int flags = fcntl(fd, F_GETFL);
-    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+HeldFile Hold(Descriptor fd, bool writable) {
+    int flags = fcntl(fd.get(), F_GETFL);
+    if (flags != -1) fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     HeldFile held;
-    held.handle.reset(HandleOf(fd));
+    held.handle.reset(HandleOf(fd.release()));
     held.writable = writable;
     return held;
 }
@@ -53,16 +53,12 @@ HeldFile OpenHeldFile(const std::string& path) {
     if (path.empty()) return {};
     std::string hostPath = text::ToHostPath(path);
 
-    int fd = OpenNonBlocking(hostPath, O_RDWR);
-    if (fd >= 0) {
-        if (IsRegular(fd) && !IsReadOnly(fd) && Lock(fd, LOCK_EX)) return Hold(fd, true);
-        close(fd);
-    }
+    Descriptor fd = OpenNonBlocking(hostPath, O_RDWR);
+    if (fd && IsRegular(fd.get()) && !IsReadOnly(fd.get()) && Lock(fd.get(), LOCK_EX))
+        return Hold(std::move(fd), true);
     // Read access alone is compatible with another reader, never with a writer.
     fd = OpenNonBlocking(hostPath, O_RDONLY);
-    if (fd < 0) return {};
-    if (IsRegular(fd) && Lock(fd, LOCK_SH)) return Hold(fd, false);
-    close(fd);
+    if (fd && IsRegular(fd.get()) && Lock(fd.get(), LOCK_SH)) return Hold(std::move(fd), false);
     return {};
 }
 
@@ -72,18 +68,13 @@ HeldFile CreateHeldFile(const std::string& path) {
 
     // A file made just now is ours whatever the umask says; an existing one must pass the
     // read-only test and be free before a single byte of it is dropped.
-    int fd = OpenNonBlocking(hostPath, O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) {
-        if (Lock(fd, LOCK_EX)) return Hold(fd, true);
-        close(fd);
-        return {};
-    }
+    Descriptor fd = OpenNonBlocking(hostPath, O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fd) return Lock(fd.get(), LOCK_EX) ? Hold(std::move(fd), true) : HeldFile{};
     if (errno != EEXIST) return {};
     fd = OpenNonBlocking(hostPath, O_RDWR);
-    if (fd < 0) return {};
-    if (IsRegular(fd) && !IsReadOnly(fd) && Lock(fd, LOCK_EX) && ftruncate(fd, 0) == 0)
-        return Hold(fd, true);
-    close(fd);
+    if (fd && IsRegular(fd.get()) && !IsReadOnly(fd.get()) && Lock(fd.get(), LOCK_EX) &&
+        ftruncate(fd.get(), 0) == 0)
+        return Hold(std::move(fd), true);
     return {};
 }
 

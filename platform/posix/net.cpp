@@ -62,31 +62,27 @@ Connection Connect(std::uint32_t address, std::uint16_t port, int limitMs) {
     if (!started || limitMs <= 0) return Connection{};
     // Non-blocking, so the attempt can be given up at the limit; the system's own limit
     // still ends it earlier when it is shorter. Every later call is non-blocking anyway.
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return Connection{};
+    Connection fd{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (!fd) return Connection{};
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     to.sin_addr.s_addr = address;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return Connection{fd};
-    if (errno != EINPROGRESS && errno != EINTR) {
-        close(fd);
-        return Connection{};
-    }
+    if (connect(Fd(fd), reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return fd;
+    if (errno != EINPROGRESS && errno != EINTR) return Connection{};
     std::int64_t end = host::ClockMilliseconds() + limitMs;
     for (;;) {
         std::int64_t left = end - host::ClockMilliseconds();
         if (left <= 0) break;
-        pollfd p{fd, POLLOUT, 0};
+        pollfd p{Fd(fd), POLLOUT, 0};
         int ready = poll(&p, 1, int(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) break;
         int error = 0;
         socklen_t size = sizeof error;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) break;
-        return Connection{fd};
+        if (getsockopt(Fd(fd), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) break;
+        return fd;
     }
-    close(fd);
     return Connection{};
 }
 

@@ -43,11 +43,8 @@ bool Inside(std::uint64_t offset, std::uint64_t count, std::uint64_t each, std::
 }
 
 bool OwnHeader(Ehdr& own) {
-    int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ReadAt(fd, &own, sizeof own, 0);
-    close(fd);
-    return ok;
+    Descriptor fd{open("/proc/self/exe", O_RDONLY | O_CLOEXEC)};
+    return fd && ReadAt(fd.get(), &own, sizeof own, 0);
 }
 
 bool CheckOpen(int fd) {
@@ -86,11 +83,8 @@ bool CheckOpen(int fd) {
 } // namespace
 
 bool IsProgramForThisMachine(const std::string& file) {
-    int fd = OpenRegularFile(text::ToHostPath(file), O_RDONLY);
-    if (fd < 0) return false;
-    bool ok = CheckOpen(fd);
-    close(fd);
-    return ok;
+    Descriptor fd = OpenRegularFile(text::ToHostPath(file), O_RDONLY);
+    return fd && CheckOpen(fd.get());
 }
 
 } // namespace host

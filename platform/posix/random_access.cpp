@@ -13,7 +13,7 @@ namespace host {
 
 Handle OpenRandomFile(const std::string& path) {
     if (path.empty()) return Handle{};
-    return Handle{HandleOf(OpenRegularFile(text::ToHostPath(path), O_RDONLY))};
+    return Handle{HandleOf(OpenRegularFile(text::ToHostPath(path), O_RDONLY).release())};
 }
 
 std::int64_t ReadAt(win::HANDLE file, std::uint64_t offset, void* buffer, std::uint32_t size) {
