@@ -61,6 +61,9 @@ bool StaysInside(const std::string& relative) {
     return true;
 }
 
+// Entries that are links in archives made on Unix are written as ordinary files holding
+// the link text: extraction never makes a link, so nothing it writes later can pass
+// through one.
 bool IsUnixLink(const ArchiveEntryInfo& info) {
     return (info.versionMadeBy >> 8) == kHostUnix &&
            ((info.externalAttributes >> 16) & kUnixTypeMask) == kUnixLink;
@@ -290,6 +293,8 @@ Outcome ExtractEntry(Extraction& run) {
         return Outcome::UnsafeName;
     if (!Supported(info)) return Outcome::Unsupported;
 
+    // minizip reads the archive's records; the entry's stored bytes are read past it and
+    // inflated here (entry_data.h), which spares a copy of every byte through minizip.
     EntryData data(run.archive, run.input, run.work);
     switch (data.Open(info, details, run.options.password)) {
     case OpenResult::Ok:

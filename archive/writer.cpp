@@ -28,7 +28,13 @@ namespace {
 
 constexpr win::DWORD kPauseMs = 10;
 
-// Every offset and size in the archive stays at or below this value.
+// The archive is written without Zip64 records, so every offset and size stays at or
+// below this value (minizip switches to Zip64 fields at 0xFFFFFFFF, which it cannot
+// complete for entries opened without Zip64) and the entry count below the count field's
+// Zip64 marker 0xFFFF. The writer keeps a conservative account of how far the archive can
+// have grown and refuses a file before anything is written when the worst case would not
+// fit; the copy never writes past what was accounted for, so a file that grows while it is
+// copied cannot push the archive past the limits either.
 constexpr std::uint64_t kLargestOffset = 0xFFFFFFFEull;
 constexpr std::uint32_t kMostEntries = 0xFFFE;
 constexpr std::uint64_t kLongestComment = 0xFFFF;
@@ -314,7 +320,10 @@ WriteOutcome ZipWriter::Create(const std::string& path, const WriterOptions& opt
     w->path = path;
     w->mode = options.appendMode;
     if (w->mode == APPEND_STATUS_CREATE) {
-        // A target that could never be replaced is refused before anything is written.
+        // Files are replaced, never overwritten: a new archive is written to a pending file
+        // beside its target, and a file of that name stays untouched until the archive is
+        // finished. A target that could never be replaced is refused before anything is
+        // written.
         host::TargetKind target = host::InspectTarget(path);
         if (path.empty() || path.back() == '\\' || target == host::TargetKind::ReadOnlyFile ||
             target == host::TargetKind::Other || !host::CreatePendingFile(path, w->pending))
@@ -349,6 +358,10 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
     info.internal_fa = 0;
     info.external_fa = win::GetFileAttributesA(path.c_str());
 
+    // Entries carry cp850 names with the UTF-8 flag clear (what Windows tools read); a name
+    // that is not plain ASCII also carries the Unicode Path field with its UTF-8 form, in
+    // both headers (what other tools read, and the only form of a character cp850 lacks,
+    // such as the euro sign).
     const std::string localName = keepPath ? path : FilePart(path);
     std::string name = localName;
     EncodeEntryName(name);
@@ -363,6 +376,8 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
     std::unique_ptr<EncryptedEntry> entry;
     Step result;
     std::uint32_t headerCrc = 0;
+    // Unencrypted entries go through minizip's own deflate; encrypted ones are deflated and
+    // encrypted here and handed to minizip's raw entry interface (encrypted_entry.h).
     if (encrypted) {
         result = CrcPass(path, headerCrc);
         if (result.code != ARCHIVE_OK) return done(result);
