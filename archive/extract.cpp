@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <unzip.h>
+#include <vector>
 #include <zlib.h>
 
 namespace archive {
@@ -106,17 +107,21 @@ enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate };
 // target's folder, which takes the target's name only once it is whole and its CRC-32
 // matches, with the entry's time set first (on the still open file) and its attributes
 // after, so a file they make read-only still gets its time.
+// Nothing lands outside the destination: the file is made, timed, given its attributes and
+// named inside `folder`, an open folder, through its own handle, so that a folder or a
+// file swapped for a link meanwhile sends nothing elsewhere.
 WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo& info,
-                       const EntryDetails& details, const std::string& target,
-                       const std::string& reportName, const ProgressSink& progress) {
-    host::TargetKind kind = host::InspectTarget(target);
+                       const EntryDetails& details, const host::Folder& folder,
+                       const std::string& name, const std::string& reportName,
+                       const ProgressSink& progress) {
+    host::TargetKind kind = host::InspectTargetIn(folder, name);
     if (kind == host::TargetKind::ReadOnlyFile || kind == host::TargetKind::Other)
         return WriteResult::CannotCreate;
 
     if (!work.ok()) return WriteResult::CannotCreate;
 
     host::PendingFile pending;
-    if (!host::CreatePendingFile(target, pending)) return WriteResult::CannotCreate;
+    if (!host::CreatePendingFileIn(folder, pending)) return WriteResult::CannotCreate;
     win::HANDLE file = pending.handle.get();
 
     std::uint64_t written = 0;
@@ -151,8 +156,9 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
     }
     SetWriteTime(file, int(info.year), int(info.month + 1), int(info.day), int(info.hour),
                  int(info.minute));
-    if (!host::PlacePendingFile(pending, target)) return WriteResult::CannotCreate;
-    win::SetFileAttributesA(target.c_str(), FileAttributes(info));
+    // Attributes are kept where the host allows; a file without them is still the entry's.
+    host::SetAttributesOf(pending, FileAttributes(info));
+    if (!host::PlacePendingFileIn(pending, folder, name)) return WriteResult::CannotCreate;
     return result;
 }
 
@@ -176,8 +182,12 @@ struct Extraction {
     int keepPaths;
     Workspace work;
     std::unique_ptr<EntryRecordBuffer> record = std::make_unique<EntryRecordBuffer>();
-    bool destPending = true;          // destFolder is made when the first entry opens
-    std::string checkedFolder = "\\"; // no relative folder part is ever this
+    bool destPending = true; // destFolder is made and opened when the first entry opens
+    // The open folders from the destination down to the last entry's folder, and the
+    // names of those below the destination. Entries of one folder follow each other, so
+    // the chain mostly stays; only what differs is opened anew.
+    std::vector<host::Folder> chain;
+    std::vector<std::string> chainNames;
     std::uint64_t visited = 0;
     ExtractReport report;
     std::string name; // the name the entry's report carries
@@ -255,20 +265,55 @@ bool Supported(const ArchiveEntryInfo& info) {
            !(info.generalPurposeFlag & kFlagStrongEncryption);
 }
 
-// The file of an opened entry at `relative` below the destination: its folders made
-// (entries of one folder follow each other, and a folder found real stays so, since
-// extraction never makes links nor replaces folders, so each is checked once), then
-// its data written.
+// The folder names of `relative` up to its last "\", without empty and "." parts.
+std::vector<std::string> FolderNames(const std::string& relative) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t end; (end = relative.find('\\', start)) != std::string::npos;
+         start = end + 1) {
+        std::string name = relative.substr(start, end - start);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
+    }
+    return names;
+}
+
+// Whether every part of `relative` can be a name of its own on this host.
+bool NamesUsable(const std::string& relative) {
+    for (const std::string& name : FolderNames(relative))
+        if (!host::UsableName(name)) return false;
+    std::string file = paths::FilePart(relative);
+    return file.empty() || host::UsableName(file);
+}
+
+// Opens the folders of `relative` below the destination, each made when missing and
+// checked to be a real folder, never a link; the chain keeps what the last entry opened.
+host::FolderResult OpenFolders(Extraction& run, const std::string& relative) {
+    if (run.chain.empty()) return host::FolderResult::Failed; // the destination did not open
+    std::vector<std::string> names = FolderNames(relative);
+    std::size_t same = 0;
+    while (same < names.size() && same < run.chainNames.size() &&
+           names[same] == run.chainNames[same])
+        ++same;
+    run.chain.resize(same + 1);
+    run.chainNames.resize(same);
+    for (std::size_t i = same; i < names.size(); ++i) {
+        host::Folder next;
+        host::FolderResult opened = host::OpenSubfolder(run.chain.back(), names[i], next);
+        if (opened != host::FolderResult::Ok) return opened;
+        run.chain.push_back(std::move(next));
+        run.chainNames.push_back(names[i]);
+    }
+    return host::FolderResult::Ok;
+}
+
+// The file of an opened entry at `relative` below the destination: its folders opened,
+// then its data written into the last of them.
 Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info,
                   const EntryDetails& details, const std::string& relative) {
-    std::string folderPart = paths::FolderPart(relative);
-    if (folderPart != run.checkedFolder) {
-        host::FolderResult made = host::MakeFoldersBelow(run.dest, relative);
-        if (made != host::FolderResult::Ok) return FolderOutcome(made);
-        run.checkedFolder = folderPart;
-    }
-    return WriteOutcome(WriteEntry(data, run.work, info, details, run.dest + relative, relative,
-                                   run.options.chunkProgress));
+    host::FolderResult opened = OpenFolders(run, relative);
+    if (opened != host::FolderResult::Ok) return FolderOutcome(opened);
+    return WriteOutcome(WriteEntry(data, run.work, info, details, run.chain.back(),
+                                   paths::FilePart(relative), relative, run.options.chunkProgress));
 }
 
 // The entry under the cursor, from its central record to its file. Leaves in run.name
@@ -289,7 +334,8 @@ Outcome ExtractEntry(Extraction& run) {
     const bool folder = !info.name.empty() && info.name.back() == '\\';
     const bool folderWithoutPaths = folder && run.keepPaths == 0;
     std::string relative = run.keepPaths == 0 ? paths::FilePart(info.name) : StripDrive(info.name);
-    if (!details.nameUsable || (!folderWithoutPaths && !StaysInside(relative)))
+    if (!details.nameUsable ||
+        (!folderWithoutPaths && (!StaysInside(relative) || !NamesUsable(relative))))
         return Outcome::UnsafeName;
     if (!Supported(info)) return Outcome::Unsupported;
 
@@ -306,12 +352,12 @@ Outcome ExtractEntry(Extraction& run) {
     }
     if (run.destPending) {
         win::MakeSureDirectoryPathExists(run.dest.c_str());
+        if (host::Folder dest = host::OpenFolder(run.dest)) run.chain.push_back(std::move(dest));
         run.destPending = false;
     }
 
     run.name = relative;
-    if (folder && run.keepPaths == 1)
-        return FolderOutcome(host::MakeFoldersBelow(run.dest, relative));
+    if (folder && run.keepPaths == 1) return FolderOutcome(OpenFolders(run, relative));
     // A folder entry without paths has nothing to write.
     Outcome outcome =
         folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, details, relative);

@@ -1,6 +1,8 @@
 #pragma once
 // Folders below a chosen base that are checked to be real folders, and what stands at a
 // target before a file is placed there. Paths are program paths (cp1252, "\").
+#include "platform/handle.h"
+
 #include <string>
 
 namespace host {
@@ -11,12 +13,6 @@ enum class FolderResult {
     Failed,       // a component is a file, or cannot be made
 };
 
-// Creates every folder of `relative` up to its last "\" below the existing folder `base`
-// (which ends in "\"), and confirms that each one is a real folder, not a link. Stops at
-// the first component that is not: nothing is created beyond it. Links inside `base`
-// itself (the user's own choice) are not examined.
-FolderResult MakeFoldersBelow(const std::string& base, const std::string& relative);
-
 enum class TargetKind {
     Missing,
     Replaceable,  // a writable file, or a link (replacing it replaces the link, not what it names)
@@ -26,5 +22,33 @@ enum class TargetKind {
 
 // What stands at `path` itself; a link there is never followed.
 TargetKind InspectTarget(const std::string& path);
+
+// An open folder that extraction writes into. Every name below it is resolved from the
+// open folder, one component at a time and never through a link, so a folder swapped for a
+// link after it was checked cannot send a file elsewhere: files are created, timed, given
+// their attributes and named through handles, not paths. On Windows the folders of a chain
+// are held open without delete sharing, so none of them can be renamed or replaced while
+// extraction uses them.
+struct Folder {
+    Handle handle;
+    std::string path; // its program path, ending in "\"
+    explicit operator bool() const { return bool(handle); }
+};
+
+// Opens the existing folder `path`, the user's own choice (links on its way are followed).
+Folder OpenFolder(const std::string& path);
+
+// Opens the folder `name` (one component) inside `parent`, making it when missing. A link
+// there is LinkInTheWay, a file or anything else Failed; `out` is open only on Ok.
+FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder& out);
+
+// What stands at `name` inside `folder`; a link there is never followed.
+TargetKind InspectTargetIn(const Folder& folder, const std::string& name);
+
+// Whether `name` can name a file or folder of its own on this host: never "", "." or "..";
+// on Windows also no character Windows forbids in names (< > : " / \ | ? * and control
+// characters, so no alternate data stream), no trailing dot or blank, and no device name
+// (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
+bool UsableName(const std::string& name);
 
 } // namespace host

@@ -2,6 +2,7 @@
 // Files written apart from their target and given its name only once complete: extracted
 // entries, new archives and downloads. A failure or a crash leaves the old file as it was.
 // Paths are program paths (cp1252, "\").
+#include "platform/folders.h"
 #include "platform/handle.h"
 
 #include <string>
@@ -14,6 +15,10 @@ namespace host {
 struct PendingFile {
     Handle handle;
     std::string tempPath; // its temporary name; empty while the file has no name at all
+    // Made in an open folder (CreatePendingFileIn): `tempPath` is then a name inside it.
+    // Borrowed: the folder stays open while the file is pending.
+    win::HANDLE folder = win::INVALID_HANDLE_VALUE;
+    bool attributesSet = false; // the caller gave the file its attributes (SetAttributesOf)
 
     PendingFile() = default;
     PendingFile(PendingFile&&) = default;
@@ -32,5 +37,15 @@ bool CreatePendingFile(const std::string& target, PendingFile& file);
 // file and its temporary name are removed; an existing target stays as it was.
 bool PlacePendingFile(PendingFile& file, const std::string& target);
 void DiscardPendingFile(PendingFile& file);
+
+// The same inside an open folder: the file is made there and takes the name `name` there,
+// whatever has become of the path the folder was opened by.
+bool CreatePendingFileIn(const Folder& folder, PendingFile& file);
+bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name);
+
+// Gives the pending file the attribute word `attributes` (with a Unix mode in its high 16
+// bits, as zip entries made on Unix carry) through its own handle, before it has a name,
+// so nothing else can receive them. False when the host refuses.
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes);
 
 } // namespace host

@@ -3,7 +3,9 @@
 // "user.DOSATTRIB" as the text "0x..." (the form Samba and Wine read) where the file system
 // allows it. Without it a regular file reads as archive, and a name beginning with "." as
 // hidden too.
+#include "platform/pending_file.h"
 #include "platform/posix/attribute_word.h"
+#include "platform/posix/descriptors.h"
 #include "platform/text.h"
 
 #include <cstdio>
@@ -70,19 +72,15 @@ DWORD GetFileAttributesA(const char* fileName) {
     return AttributesOf(path, st);
 }
 
-BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
-    if (!fileName || !*fileName) return 0;
-    std::string path = text::ToHostPath(fileName);
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return 0;
-
-    // Entries made on Unix carry a Unix mode in the high 16 bits; a Windows attribute
-    // word never has a file type there.
+// The mode and the stored word that `attributes` give a file whose status is `st`.
+// Entries made on Unix carry a Unix mode in the high 16 bits; a Windows attribute word
+// never has a file type there.
+void ModeAndWord(const struct stat& st, DWORD attributes, mode_t& mode, DWORD& stored) {
     mode_t unixMode = attributes >> 16;
     bool hasUnixMode = S_ISREG(unixMode) || S_ISDIR(unixMode) || S_ISLNK(unixMode);
     DWORD word = attributes & 0xFFFF & ~(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_NORMAL);
 
-    mode_t mode = st.st_mode & 07777;
+    mode = st.st_mode & 07777;
     if (hasUnixMode) mode = (mode & ~0777) | (unixMode & 0777);
     if (!S_ISDIR(st.st_mode)) {
         if (hasUnixMode && !(unixMode & 0222)) word |= FILE_ATTRIBUTE_READONLY;
@@ -92,13 +90,42 @@ BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
             mode |= hasUnixMode ? 0200 : WritableBits();
     }
     mode &= ~(S_ISUID | S_ISGID);
-    // Changing nothing costs a system call per extracted file; it is left out.
-    if (mode != (st.st_mode & 07777) && chmod(path.c_str(), mode) != 0) return 0;
+    stored = word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
+}
 
+BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
+    if (!fileName || !*fileName) return 0;
+    std::string path = text::ToHostPath(fileName);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return 0;
+    mode_t mode;
+    DWORD word;
+    ModeAndWord(st, attributes, mode, word);
+    // Changing nothing costs a system call per file; it is left out.
+    if (mode != (st.st_mode & 07777) && chmod(path.c_str(), mode) != 0) return 0;
     char buffer[16];
-    int n = snprintf(buffer, sizeof buffer, "0x%x", word == 0 ? FILE_ATTRIBUTE_NORMAL : word);
+    int n = snprintf(buffer, sizeof buffer, "0x%x", word);
     setxattr(path.c_str(), kDosAttrib, buffer, size_t(n), 0); // kept where the file system allows
     return 1;
 }
 
 } // namespace win
+
+namespace host {
+
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
+    int fd = DescriptorOf(file.handle.get());
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) return false;
+    mode_t mode;
+    win::DWORD word;
+    win::ModeAndWord(st, attributes, mode, word);
+    if (mode != (st.st_mode & 07777) && fchmod(fd, mode) != 0) return false;
+    char buffer[16];
+    int n = snprintf(buffer, sizeof buffer, "0x%x", word);
+    fsetxattr(fd, win::kDosAttrib, buffer, size_t(n), 0); // kept where the file system allows
+    file.attributesSet = true;
+    return true;
+}
+
+} // namespace host

@@ -1,10 +1,15 @@
-// Folder creation below a chosen base, and what stands at a target, on POSIX.
+// Folder creation below a chosen base, and what stands at a target, on POSIX. Open folders
+// are descriptors; names below them go through openat and its kin, with O_NOFOLLOW where a
+// link could stand.
 #include "platform/folders.h"
 
+#include "platform/posix/descriptors.h"
+#include "platform/step_hook.h"
 #include "platform/text.h"
 #include "platform/win.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,25 +45,6 @@ BOOL MakeSureDirectoryPathExists(const char* path) {
 
 namespace host {
 
-FolderResult MakeFoldersBelow(const std::string& base, const std::string& relative) {
-    size_t last = relative.find_last_of('\\');
-    if (last == std::string::npos) return FolderResult::Ok;
-    std::string hostBase = text::ToHostPath(base);
-    std::string hostRel = text::ToHostPath(relative.substr(0, last + 1));
-    for (size_t i = 0; i < hostRel.size(); ++i) {
-        if (hostRel[i] != '/' || i == 0 || hostRel[i - 1] == '/') continue;
-        std::string path = hostBase + hostRel.substr(0, i);
-        struct stat st {};
-        if (lstat(path.c_str(), &st) != 0) {
-            if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return FolderResult::Failed;
-            if (lstat(path.c_str(), &st) != 0) return FolderResult::Failed;
-        }
-        if (S_ISLNK(st.st_mode)) return FolderResult::LinkInTheWay;
-        if (!S_ISDIR(st.st_mode)) return FolderResult::Failed;
-    }
-    return FolderResult::Ok;
-}
-
 TargetKind InspectTarget(const std::string& path) {
     struct stat st {};
     if (lstat(text::ToHostPath(path).c_str(), &st) != 0)
@@ -68,6 +54,51 @@ TargetKind InspectTarget(const std::string& path) {
     return (win::GetFileAttributesA(path.c_str()) & win::FILE_ATTRIBUTE_READONLY)
                ? TargetKind::ReadOnlyFile
                : TargetKind::Replaceable;
+}
+
+Folder OpenFolder(const std::string& path) {
+    Folder folder;
+    std::string hostPath = text::ToHostPath(path.empty() ? std::string(".") : path);
+    Descriptor fd{open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (!fd) return folder;
+    folder.handle.reset(HandleOf(fd.release()));
+    folder.path = path.empty() || path.back() == '\\' ? path : path + '\\';
+    return folder;
+}
+
+FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder& out) {
+    out.handle.reset();
+    const int dir = DescriptorOf(parent.handle.get());
+    if (dir < 0 || !UsableName(name)) return FolderResult::Failed;
+    const std::string hostName = text::ToHostPath(name);
+    if (mkdirat(dir, hostName.c_str(), 0777) != 0 && errno != EEXIST) return FolderResult::Failed;
+    Descriptor fd{openat(dir, hostName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (!fd) {
+        struct stat st {};
+        bool link =
+            fstatat(dir, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        return link ? FolderResult::LinkInTheWay : FolderResult::Failed;
+    }
+    out.handle.reset(HandleOf(fd.release()));
+    out.path = parent.path + name + '\\';
+    AtStep(steps::kFolderChecked, out.path);
+    return FolderResult::Ok;
+}
+
+TargetKind InspectTargetIn(const Folder& folder, const std::string& name) {
+    struct stat st {};
+    if (fstatat(DescriptorOf(folder.handle.get()), text::ToHostPath(name).c_str(), &st,
+                AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? TargetKind::Missing : TargetKind::Other;
+    if (S_ISLNK(st.st_mode)) return TargetKind::Replaceable;
+    if (!S_ISREG(st.st_mode)) return TargetKind::Other;
+    // The mode decides read-only for files, as it does for the attribute word.
+    return (st.st_mode & 0222) ? TargetKind::Replaceable : TargetKind::ReadOnlyFile;
+}
+
+bool UsableName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 } // namespace host

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/posix/descriptors.h"
+#include "platform/step_hook.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -19,11 +20,22 @@ namespace host {
 
 namespace {
 
-// Gives the unnamed file behind `fd` the name `path`; fails on an existing name.
-bool LinkUnnamed(int fd, const std::string& path) {
+// Gives the unnamed file behind `fd` the name `hostName` in the folder `dir` (AT_FDCWD:
+// a path); fails on an existing name.
+bool LinkUnnamed(int fd, int dir, const std::string& hostName) {
     char self[64];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-    return linkat(AT_FDCWD, self, AT_FDCWD, text::ToHostPath(path).c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return linkat(AT_FDCWD, self, dir, hostName.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool LinkUnnamed(int fd, const std::string& path) {
+    return LinkUnnamed(fd, AT_FDCWD, text::ToHostPath(path));
+}
+
+// An unnamed file is named later through /proc; without it only a named one will do.
+bool CanNameLater() {
+    static const bool can = access("/proc/self/fd", F_OK) == 0;
+    return can;
 }
 
 } // namespace
@@ -32,9 +44,7 @@ bool CreatePendingFile(const std::string& target, PendingFile& file) {
     DiscardPendingFile(file);
     std::string folder = paths::FolderPart(target);
     std::string hostFolder = text::ToHostPath(folder.empty() ? std::string(".") : folder);
-    // An unnamed file is named later through /proc; without it only a named one will do.
-    static const bool canNameLater = access("/proc/self/fd", F_OK) == 0;
-    int fd = canNameLater ? open(hostFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
+    int fd = CanNameLater() ? open(hostFolder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
     if (fd >= 0) {
         file.handle.reset(HandleOf(fd));
         return true;
@@ -71,8 +81,70 @@ bool PlacePendingFile(PendingFile& file, const std::string& target) {
 
 void DiscardPendingFile(PendingFile& file) {
     file.handle.reset();
-    if (!file.tempPath.empty()) win::DeleteFileA(file.tempPath.c_str());
+    if (!file.tempPath.empty()) {
+        if (file.folder != win::INVALID_HANDLE_VALUE)
+            unlinkat(DescriptorOf(file.folder), file.tempPath.c_str(), 0);
+        else
+            win::DeleteFileA(file.tempPath.c_str());
+    }
     file.tempPath.clear();
+    file.folder = win::INVALID_HANDLE_VALUE;
+    file.attributesSet = false;
+}
+
+bool CreatePendingFileIn(const Folder& folder, PendingFile& file) {
+    DiscardPendingFile(file);
+    const int dir = DescriptorOf(folder.handle.get());
+    if (dir < 0) return false;
+    Descriptor fd{CanNameLater() ? openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1};
+    // Without unnamed files: a fresh hidden name in the folder, never an existing one.
+    for (int attempt = 0; !fd && attempt < 8; ++attempt) {
+        std::string name = FreshPendingName(std::string(), '.');
+        fd.reset(
+            openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (fd) file.tempPath = name;
+    }
+    if (!fd) return false;
+    file.handle.reset(HandleOf(fd.release()));
+    file.folder = folder.handle.get();
+    return true;
+}
+
+bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name) {
+    AtStep(steps::kFileWritten, folder.path + name);
+    const int dir = DescriptorOf(folder.handle.get());
+    const std::string hostName = text::ToHostPath(name);
+    // A read-only file or a folder at the name stays as it is, as with ReplaceFile.
+    TargetKind kind = InspectTargetIn(folder, name);
+    bool placed = false;
+    if (kind == TargetKind::ReadOnlyFile || kind == TargetKind::Other) {
+        placed = false;
+    } else if (file.tempPath.empty()) {
+        int fd = DescriptorOf(file.handle.get());
+        // A missing name is taken at once; an existing one is replaced through a temporary
+        // name, as a name cannot be linked over another.
+        placed = LinkUnnamed(fd, dir, hostName);
+        if (!placed && errno == EEXIST) {
+            for (int attempt = 0; attempt < 8 && file.tempPath.empty(); ++attempt) {
+                std::string candidate = FreshPendingName(std::string(), '.');
+                if (LinkUnnamed(fd, dir, candidate)) file.tempPath = candidate;
+            }
+            placed = !file.tempPath.empty() &&
+                     renameat(dir, file.tempPath.c_str(), dir, hostName.c_str()) == 0;
+        }
+    } else {
+        placed = renameat(dir, file.tempPath.c_str(), dir, hostName.c_str()) == 0;
+    }
+    if (!placed) {
+        DiscardPendingFile(file);
+        return false;
+    }
+    file.handle.reset();
+    file.tempPath.clear();
+    file.folder = win::INVALID_HANDLE_VALUE;
+    file.attributesSet = false;
+    AtStep(steps::kFilePlaced, folder.path + name);
+    return true;
 }
 
 } // namespace host

@@ -3,7 +3,10 @@
 // folders made below a base is in the way, as following it could leave the base.
 #include "platform/folders.h"
 
+#include "platform/step_hook.h"
 #include "platform/win32/windows_api.h"
+
+#include <cctype>
 
 namespace {
 
@@ -46,26 +49,6 @@ BOOL MakeSureDirectoryPathExists(const char* path) {
 
 namespace host {
 
-FolderResult MakeFoldersBelow(const std::string& base, const std::string& relative) {
-    size_t last = relative.find_last_of('\\');
-    if (last == std::string::npos) return FolderResult::Ok;
-    for (size_t i = 0; i <= last; ++i) {
-        if (relative[i] != '\\' || i == 0 || relative[i - 1] == '\\') continue;
-        std::string path = base + relative.substr(0, i);
-        ::DWORD attributes = ::GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            if (!::CreateDirectoryA(path.c_str(), nullptr) &&
-                ::GetLastError() != ERROR_ALREADY_EXISTS)
-                return FolderResult::Failed;
-            attributes = ::GetFileAttributesA(path.c_str());
-            if (attributes == INVALID_FILE_ATTRIBUTES) return FolderResult::Failed;
-        }
-        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FolderResult::LinkInTheWay;
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderResult::Failed;
-    }
-    return FolderResult::Ok;
-}
-
 TargetKind InspectTarget(const std::string& path) {
     ::DWORD attributes = ::GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -78,6 +61,73 @@ TargetKind InspectTarget(const std::string& path) {
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return TargetKind::Replaceable;
     return (attributes & FILE_ATTRIBUTE_READONLY) ? TargetKind::ReadOnlyFile
                                                   : TargetKind::Replaceable;
+}
+
+namespace {
+
+// A folder held open for extraction: readable, shared for reading and writing but not for
+// deletion, so that neither it nor (on NTFS) a folder above it can be renamed or replaced
+// while it is held. `reparse` opens a reparse point itself rather than what it names.
+::HANDLE HoldFolder(const std::string& path, bool reparse) {
+    ::DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (reparse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    return ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, flags, nullptr);
+}
+
+} // namespace
+
+Folder OpenFolder(const std::string& path) {
+    Folder folder;
+    if (path.empty()) return folder;
+    folder.path = path.back() == '\\' ? path : path + '\\';
+    folder.handle.reset(HoldFolder(folder.path, false));
+    ::BY_HANDLE_FILE_INFORMATION info{};
+    if (folder.handle && (!::GetFileInformationByHandle(folder.handle.get(), &info) ||
+                          !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
+        folder.handle.reset();
+    return folder;
+}
+
+FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder& out) {
+    out.handle.reset();
+    if (!parent || !UsableName(name)) return FolderResult::Failed;
+    const std::string path = parent.path + name;
+    if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return FolderResult::Failed;
+    Handle held{HoldFolder(path, true)};
+    ::BY_HANDLE_FILE_INFORMATION info{};
+    if (!held || !::GetFileInformationByHandle(held.get(), &info)) return FolderResult::Failed;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return FolderResult::LinkInTheWay;
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return FolderResult::Failed;
+    out.handle = std::move(held);
+    out.path = path + '\\';
+    AtStep(steps::kFolderChecked, out.path);
+    return FolderResult::Ok;
+}
+
+TargetKind InspectTargetIn(const Folder& folder, const std::string& name) {
+    return InspectTarget(folder.path + name);
+}
+
+bool UsableName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 32 || std::string_view("<>:\"/\\|?*").find(char(c)) != std::string_view::npos)
+            return false;
+    if (name.back() == '.' || name.back() == ' ') return false;
+    // A device name stays one with an extension ("NUL.txt") and with blanks before it.
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : kDevices)
+        if (base == device) return false;
+    if (base.size() == 4 && (base.rfind("COM", 0) == 0 || base.rfind("LPT", 0) == 0) &&
+        base[3] >= '1' && base[3] <= '9')
+        return false;
+    return true;
 }
 
 } // namespace host

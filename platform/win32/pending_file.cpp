@@ -7,6 +7,7 @@
 #include "platform/pending_file_name.h"
 
 #include "platform/paths.h"
+#include "platform/step_hook.h"
 #include "platform/win32/windows_api.h"
 
 namespace host {
@@ -37,8 +38,56 @@ bool PlacePendingFile(PendingFile& file, const std::string& target) {
 
 void DiscardPendingFile(PendingFile& file) {
     file.handle.reset();
-    if (!file.tempPath.empty()) ::DeleteFileA(file.tempPath.c_str());
+    if (!file.tempPath.empty()) {
+        // A read-only attribute given to the pending file would refuse the deletion.
+        ::SetFileAttributesA(file.tempPath.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileA(file.tempPath.c_str());
+    }
     file.tempPath.clear();
+    file.attributesSet = false;
+}
+
+bool CreatePendingFileIn(const Folder& folder, PendingFile& file) {
+    DiscardPendingFile(file);
+    return folder && CreateNamedPendingFile(folder.path, '~', FILE_ATTRIBUTE_HIDDEN, file);
+}
+
+// The folders on the way are held open without delete sharing, so the path still leads
+// where the folder was opened.
+bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name) {
+    const std::string target = folder.path + name;
+    AtStep(steps::kFileWritten, target);
+    if (!file.attributesSet) return PlacePendingFile(file, target);
+    // The attributes are the file's own already: only the name moves.
+    bool placed = file.handle && !file.tempPath.empty() && file.handle.close() &&
+                  ReplaceFile(file.tempPath, target);
+    if (!placed) {
+        DiscardPendingFile(file);
+        return false;
+    }
+    file.tempPath.clear();
+    file.attributesSet = false;
+    AtStep(steps::kFilePlaced, target);
+    return true;
+}
+
+// Through the open handle (FileBasicInfo, times left as they are), before the file has its
+// name. The hidden attribute of the pending name goes with it, as the entry's word says.
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
+    ::DWORD unixMode = attributes >> 16;
+    ::DWORD type = unixMode & 0170000;
+    bool hasUnixMode = type == 0100000 || type == 0040000 || type == 0120000;
+    ::DWORD word =
+        attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
+                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (hasUnixMode && type != 0040000 && !(unixMode & 0222)) word |= FILE_ATTRIBUTE_READONLY;
+    ::FILE_BASIC_INFO info{};
+    info.FileAttributes = word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
+    if (!::SetFileInformationByHandle(file.handle.get(), FileBasicInfo, &info, sizeof info))
+        return false;
+    file.attributesSet = true;
+    return true;
 }
 
 } // namespace host

@@ -1,5 +1,5 @@
 // Folders on Windows: CreateDirectoryA one component at a time for a whole path, folders
-// made below a base and checked to be real folders, and what stands at a target.
+// held open below a base and checked to be real folders, and what stands at a target.
 #include "platform/folders.h"
 #include "platform/win.h"
 #include "support/test_support.h"
@@ -43,16 +43,22 @@ TEST(WindowsFolders, WholePathsAreMadeUpToTheLastSeparator) {
     EXPECT_FALSE(IsFolder(base + "\\f\\nur-der-Name"));
 }
 
-TEST(WindowsFolders, FoldersBelowABaseAreRealFolders) {
+// A folder held open for extraction cannot be renamed away meanwhile, so the path
+// below it still leads where it was opened. Where the system lets a held folder be
+// renamed (Wine keeps no such rule), there is nothing to check.
+TEST(WindowsFolders, AHeldFolderStaysWhereItIs) {
     ts::TempDir dir;
-    const std::string base = dir.program() + "\\";
-    ts::WriteFile(base + "Datei", "x");
-    EXPECT_EQ(host::MakeFoldersBelow(base, "a\\b\\c.txt"), host::FolderResult::Ok);
-    EXPECT_TRUE(IsFolder(base + "a\\b"));
-    EXPECT_EQ(host::MakeFoldersBelow(base, "a\\b\\c.txt"), host::FolderResult::Ok);
-    EXPECT_EQ(host::MakeFoldersBelow(base, "name.txt"), host::FolderResult::Ok);
-    EXPECT_EQ(host::MakeFoldersBelow(base, "Datei\\x\\y.txt"), host::FolderResult::Failed);
-    EXPECT_FALSE(IsFolder(base + "Datei\\x"));
+    host::Folder base = host::OpenFolder(dir.program());
+    host::Folder held;
+    ASSERT_EQ(host::OpenSubfolder(base, "a", held), host::FolderResult::Ok);
+    const std::string from = dir.program() + "\\a", to = dir.program() + "\\b";
+    if (::MoveFileA(from.c_str(), to.c_str())) {
+        ::MoveFileA(to.c_str(), from.c_str());
+        GTEST_SKIP() << "held folders can be renamed here";
+    }
+    EXPECT_TRUE(IsFolder(from));
+    held.handle.reset();
+    EXPECT_TRUE(::MoveFileA(from.c_str(), to.c_str()));
 }
 
 // A link to a folder is in the way: following it could leave the base. Where links cannot
@@ -69,9 +75,9 @@ TEST(WindowsFolders, ALinkToAFolderIsInTheWay) {
         if (made) ::RemoveDirectoryA(link.c_str());
         GTEST_SKIP() << "no symbolic links to folders here";
     }
-    EXPECT_EQ(host::MakeFoldersBelow(base, "Verweis\\neu\\x.txt"),
-              host::FolderResult::LinkInTheWay);
-    EXPECT_FALSE(IsFolder(base + "a\\neu"));
+    host::Folder folder = host::OpenFolder(base), through;
+    EXPECT_EQ(host::OpenSubfolder(folder, "Verweis", through), host::FolderResult::LinkInTheWay);
+    EXPECT_FALSE(through);
     ::RemoveDirectoryA(link.c_str());
 }
 
