@@ -135,6 +135,8 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
     open_ = true;
     offset_ = unzGetCurrentFileZStreamPos64(archive_);
     remaining_ = details.compressedSize;
+    storedStart_ = offset_;
+    storedSize_ = remaining_;
     plainSize_ = details.uncompressedSize;
     if (encrypted_) {
         unsigned char header[ZipCrypto::kHeaderSize];

@@ -96,6 +96,11 @@ class EntryData {
 
     bool encrypted() const { return encrypted_; }
 
+    // Where the entry's stored bytes begin in the archive (after Open), and how many
+    // there are.
+    std::uint64_t storedStart() const { return storedStart_; }
+    std::uint64_t storedSize() const { return storedSize_; }
+
   private:
     int ReadRaw(unsigned char* out, std::uint32_t size);
     int ReadStored(unsigned char* out, std::uint32_t size);
@@ -105,7 +110,8 @@ class EntryData {
     unzFile archive_;
     ArchiveInput* input_;
     Workspace& work_;
-    std::uint64_t offset_ = 0;    // where the next stored byte is in the archive file
+    std::uint64_t offset_ = 0; // where the next stored byte is in the archive file
+    std::uint64_t storedStart_ = 0, storedSize_ = 0;
     std::uint64_t remaining_ = 0; // stored bytes not yet read
     bool open_ = false;
     bool encrypted_ = false;

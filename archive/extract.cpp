@@ -12,7 +12,9 @@
 #include "platform/pending_file.h"
 #include "platform/win.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <unzip.h>
 #include <vector>
 #include <zlib.h>
@@ -162,13 +164,40 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
     return result;
 }
 
+// The bytes each opened entry takes in the archive: the fixed part of its local header and
+// its stored data. Entries of one archive never share bytes nor reach into the central
+// directory; records that point at the same bytes again (a few kilobytes that would write
+// gigabytes) or into the directory are damage, and the first entry to take the bytes keeps
+// them. Claims are kept ordered, so each check costs a look at two neighbours.
+class ByteClaims {
+  public:
+    explicit ByteClaims(std::optional<std::uint64_t> directory) : directory_(directory) {}
+
+    bool Claim(std::uint64_t start, std::uint64_t end) {
+        if (directory_ && end > *directory_) return false;
+        auto next = claims_.lower_bound(start);
+        if (next != claims_.end() && next->first < end) return false;
+        if (next != claims_.begin() && std::prev(next)->second > start) return false;
+        claims_.emplace_hint(next, start, end);
+        return true;
+    }
+
+  private:
+    std::optional<std::uint64_t> directory_;
+    std::map<std::uint64_t, std::uint64_t> claims_; // start -> end, never overlapping
+};
+
+// The fixed part of a local header, before the name and the extra field.
+constexpr std::uint64_t kLocalHeaderFixed = 30;
+
 // What one extraction keeps over its entries.
 struct Extraction {
     Extraction(unzFile archive_, ArchiveInput* input_, const std::string& destFolder,
                const ExtractOptions& options_)
         : archive(archive_), input(input_), options(options_),
           pattern(options_.pattern.empty() ? kDefaultPattern : options_.pattern), dest(destFolder),
-          keepPaths(options_.keepPaths), work(options_.wholeEntryLimit) {
+          keepPaths(options_.keepPaths), work(options_.wholeEntryLimit),
+          claims(CentralDirectoryStart(input_)) {
         if (dest.empty() || dest.back() != '\\') dest += '\\';
     }
     Extraction(const Extraction&) = delete;
@@ -181,6 +210,7 @@ struct Extraction {
     std::string dest; // ends in "\"
     int keepPaths;
     Workspace work;
+    ByteClaims claims;
     std::unique_ptr<EntryRecordBuffer> record = std::make_unique<EntryRecordBuffer>();
     bool destPending = true; // destFolder is made and opened when the first entry opens
     // The open folders from the destination down to the last entry's folder, and the
@@ -350,6 +380,10 @@ Outcome ExtractEntry(Extraction& run) {
     case OpenResult::Damaged:
         return Outcome::Damaged;
     }
+    const std::uint64_t start = data.storedStart();
+    if (!run.claims.Claim(start >= kLocalHeaderFixed ? start - kLocalHeaderFixed : 0,
+                          start + data.storedSize()))
+        return Outcome::Damaged;
     if (run.destPending) {
         win::MakeSureDirectoryPathExists(run.dest.c_str());
         if (host::Folder dest = host::OpenFolder(run.dest)) run.chain.push_back(std::move(dest));

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -159,4 +160,48 @@ std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, s
         }
     }
     return host::ReadAt(input->file.get(), real, out, size);
+}
+
+namespace {
+
+std::uint64_t Little(const unsigned char* p, int width) {
+    std::uint64_t v = 0;
+    for (int i = width; i-- > 0;)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input) {
+    if (!input) return std::nullopt;
+    // The end record (22 bytes and a comment of up to 65535) lies in the file's tail.
+    constexpr std::uint64_t kEndRecord = 22, kTail = kEndRecord + 65535;
+    const std::uint64_t size = input->size - input->lead;
+    const std::uint64_t from = size > kTail ? size - kTail : 0;
+    std::vector<unsigned char> tail(std::size_t(size - from));
+    if (tail.size() < kEndRecord ||
+        host::ReadAt(input->file.get(), from, tail.data(), std::uint32_t(tail.size())) !=
+            std::int64_t(tail.size()))
+        return std::nullopt;
+    for (std::size_t at = tail.size() - kEndRecord + 1; at-- > 0;) {
+        if (std::memcmp(&tail[at], kEndRecordSignature, 4) != 0) continue;
+        const std::uint64_t end = from + at;
+        std::uint64_t directory = Little(&tail[at + 12], 4);
+        if (directory == 0xFFFFFFFFu) {
+            // The Zip64 end record (56 bytes) comes before its 20-byte locator.
+            unsigned char record[56];
+            if (end < 20 + sizeof record ||
+                host::ReadAt(input->file.get(), end - 20 - sizeof record, record, sizeof record) !=
+                    std::int64_t(sizeof record) ||
+                Little(record, 4) != 0x06064b50u)
+                return std::nullopt;
+            directory = Little(record + 40, 8);
+            if (directory > end - 20 - sizeof record) return std::nullopt;
+            return end - 20 - sizeof record - directory + input->lead;
+        }
+        if (directory > end) return std::nullopt;
+        return end - directory + input->lead;
+    }
+    return std::nullopt;
 }

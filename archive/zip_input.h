@@ -2,6 +2,7 @@
 // How the reader and extraction open an archive for minizip, and how extraction reads
 // the entries' stored bytes from the same file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unzip.h>
 
@@ -21,3 +22,9 @@ unzFile OpenArchiveForReading(const std::string& path, ArchiveInput** input = nu
 // a small entry comes in with its local header), read from the file straight into `out`
 // otherwise. Returns how many were read (fewer only at the end of the file) or -1.
 std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, std::uint32_t size);
+
+// Where the central directory begins, as an offset of the kind minizip reports: the end
+// record's position (the last one in the file) less the directory's size, from the Zip64
+// end record where the end record defers to it. So it holds for an archive behind other
+// bytes too. None when no end record is found.
+std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input);
