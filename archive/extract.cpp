@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unzip.h>
 #include <vector>
 #include <zlib.h>
@@ -103,7 +104,7 @@ void SetWriteTime(win::HANDLE file, int year, int month, int day, int hour, int 
         win::SetFileTime(file, nullptr, nullptr, &utc);
 }
 
-enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate };
+enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate, Repeated };
 
 // Bad data never replaces good data: the entry's data goes to a pending file in the
 // target's folder, which takes the target's name only once it is whole and its CRC-32
@@ -112,11 +113,18 @@ enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate };
 // Nothing lands outside the destination: the file is made, timed, given its attributes and
 // named inside `folder`, an open folder, through its own handle, so that a folder or a
 // file swapped for a link meanwhile sends nothing elsewhere.
+//
+// A file this extraction wrote is never replaced by a later entry: `written` holds the
+// identities of the files written so far (`writtenFiles`), and the name leads to one of them when
+// the archive repeats a name (or, on Windows, repeats it in another letter case).
 WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo& info,
                        const EntryDetails& details, const host::Folder& folder,
                        const std::string& name, const std::string& reportName,
-                       const ProgressSink& progress) {
-    host::TargetKind kind = host::InspectTargetIn(folder, name);
+                       const ProgressSink& progress, std::set<host::FileIdentity>& writtenFiles) {
+    host::FileIdentity there;
+    host::TargetKind kind = host::InspectTargetIn(folder, name, &there);
+    if (kind != host::TargetKind::Missing && writtenFiles.count(there))
+        return WriteResult::Repeated;
     if (kind == host::TargetKind::ReadOnlyFile || kind == host::TargetKind::Other)
         return WriteResult::CannotCreate;
 
@@ -160,7 +168,9 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
                  int(info.minute));
     // Attributes are kept where the host allows; a file without them is still the entry's.
     host::SetAttributesOf(pending, FileAttributes(info));
-    if (!host::PlacePendingFileIn(pending, folder, name)) return WriteResult::CannotCreate;
+    host::FileIdentity placed;
+    if (!host::PlacePendingFileIn(pending, folder, name, &placed)) return WriteResult::CannotCreate;
+    writtenFiles.insert(placed);
     return result;
 }
 
@@ -211,6 +221,7 @@ struct Extraction {
     int keepPaths;
     Workspace work;
     ByteClaims claims;
+    std::set<host::FileIdentity> written; // the files this extraction wrote
     std::unique_ptr<EntryRecordBuffer> record = std::make_unique<EntryRecordBuffer>();
     bool destPending = true; // destFolder is made and opened when the first entry opens
     // The open folders from the destination down to the last entry's folder, and the
@@ -232,6 +243,7 @@ enum class Outcome {
     Damaged,
     Unsupported,
     CannotCreate,
+    Repeated,
 };
 
 void Count(Extraction& run, Outcome outcome) {
@@ -256,6 +268,9 @@ void Count(Extraction& run, Outcome outcome) {
     case Outcome::CannotCreate:
         ++run.report.cannotCreate;
         break;
+    case Outcome::Repeated:
+        run.report.repeatedNames.push_back(run.name);
+        break;
     }
 }
 
@@ -279,6 +294,8 @@ Outcome WriteOutcome(WriteResult written) {
         return Outcome::WrongPassword;
     case WriteResult::Damaged:
         return Outcome::Damaged;
+    case WriteResult::Repeated:
+        return Outcome::Repeated;
     case WriteResult::CannotCreate:
         break;
     }
@@ -343,7 +360,8 @@ Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info
     host::FolderResult opened = OpenFolders(run, relative);
     if (opened != host::FolderResult::Ok) return FolderOutcome(opened);
     return WriteOutcome(WriteEntry(data, run.work, info, details, run.chain.back(),
-                                   paths::FilePart(relative), relative, run.options.chunkProgress));
+                                   paths::FilePart(relative), relative, run.options.chunkProgress,
+                                   run.written));
 }
 
 // The entry under the cursor, from its central record to its file. Leaves in run.name

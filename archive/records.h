@@ -3,6 +3,7 @@
 // why entries of an extraction were not written.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Result codes of the engine itself. minizip's ZIP_ERRNO/UNZ_ERRNO share -1, zlib's
 // Z_BUF_ERROR shares -5.
@@ -22,6 +23,10 @@ struct ArchiveExtractReport {
     int unsupported = 0;   // a compression method or encryption the engine cannot read
     int cannotCreate = 0;  // the file or its folder cannot be made or replaced (a read-only
                            // file stays as it is), or writing it failed
+    // Entries that would land on a file this extraction already wrote (a name the archive
+    // repeats; on Windows also one that differs only in letter case): skipped, so the
+    // first file stays. Their places below the destination, in archive order.
+    std::vector<std::string> repeatedNames;
 };
 
 // One entry as the central directory gives it: twenty 32-bit fields in the order of

@@ -3,6 +3,8 @@
 // target before a file is placed there. Paths are program paths (cp1252, "\").
 #include "platform/handle.h"
 
+#include <compare>
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -42,8 +44,18 @@ Folder OpenFolder(const std::string& path);
 // there is LinkInTheWay, a file or anything else Failed; `out` is open only on Ok.
 FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder& out);
 
-// What stands at `name` inside `folder`; a link there is never followed.
-TargetKind InspectTargetIn(const Folder& folder, const std::string& name);
+// Which file a name leads to: the same identity is the same file, whatever name (another
+// letter case on Windows, a second link on Linux) leads there.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What stands at `name` inside `folder`; a link there is never followed. `identity`, when
+// given, receives the identity of a file that stands there.
+TargetKind InspectTargetIn(const Folder& folder, const std::string& name,
+                           FileIdentity* identity = nullptr);
 
 // Whether `name` can name a file or folder of its own on this host: never "", "." or "..";
 // on Windows also no character Windows forbids in names (< > : " / \ | ? * and control

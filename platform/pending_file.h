@@ -41,7 +41,9 @@ void DiscardPendingFile(PendingFile& file);
 // The same inside an open folder: the file is made there and takes the name `name` there,
 // whatever has become of the path the folder was opened by.
 bool CreatePendingFileIn(const Folder& folder, PendingFile& file);
-bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name);
+// `placed`, when given, receives the identity of the file that took the name.
+bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name,
+                        FileIdentity* placed = nullptr);
 
 // Gives the pending file the attribute word `attributes` (with a Unix mode in its high 16
 // bits, as zip entries made on Unix carry) through its own handle, before it has a name,

@@ -85,11 +85,12 @@ FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder
     return FolderResult::Ok;
 }
 
-TargetKind InspectTargetIn(const Folder& folder, const std::string& name) {
+TargetKind InspectTargetIn(const Folder& folder, const std::string& name, FileIdentity* identity) {
     struct stat st {};
     if (fstatat(DescriptorOf(folder.handle.get()), text::ToHostPath(name).c_str(), &st,
                 AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? TargetKind::Missing : TargetKind::Other;
+    if (identity) *identity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
     if (S_ISLNK(st.st_mode)) return TargetKind::Replaceable;
     if (!S_ISREG(st.st_mode)) return TargetKind::Other;
     // The mode decides read-only for files, as it does for the attribute word.

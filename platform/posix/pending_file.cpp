@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace host {
@@ -110,7 +111,8 @@ bool CreatePendingFileIn(const Folder& folder, PendingFile& file) {
     return true;
 }
 
-bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name) {
+bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name,
+                        FileIdentity* identity) {
     AtStep(steps::kFileWritten, folder.path + name);
     const int dir = DescriptorOf(folder.handle.get());
     const std::string hostName = text::ToHostPath(name);
@@ -139,6 +141,9 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
         DiscardPendingFile(file);
         return false;
     }
+    struct stat st {};
+    if (identity && fstat(DescriptorOf(file.handle.get()), &st) == 0)
+        *identity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
     file.handle.reset();
     file.tempPath.clear();
     file.folder = win::INVALID_HANDLE_VALUE;

@@ -105,8 +105,19 @@ FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder
     return FolderResult::Ok;
 }
 
-TargetKind InspectTargetIn(const Folder& folder, const std::string& name) {
-    return InspectTarget(folder.path + name);
+TargetKind InspectTargetIn(const Folder& folder, const std::string& name, FileIdentity* identity) {
+    const std::string path = folder.path + name;
+    TargetKind kind = InspectTarget(path);
+    if (identity && kind != TargetKind::Missing) {
+        Handle file{::CreateFileA(
+            path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+        ::BY_HANDLE_FILE_INFORMATION info{};
+        if (file && ::GetFileInformationByHandle(file.get(), &info))
+            *identity = {info.dwVolumeSerialNumber,
+                         (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    }
+    return kind;
 }
 
 bool UsableName(const std::string& name) {

@@ -54,10 +54,20 @@ bool CreatePendingFileIn(const Folder& folder, PendingFile& file) {
 
 // The folders on the way are held open without delete sharing, so the path still leads
 // where the folder was opened.
-bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name) {
+bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::string& name,
+                        FileIdentity* identity) {
     const std::string target = folder.path + name;
     AtStep(steps::kFileWritten, target);
-    if (!file.attributesSet) return PlacePendingFile(file, target);
+    // The file keeps its identity when it moves: it is read while the handle is open.
+    ::BY_HANDLE_FILE_INFORMATION info{};
+    if (identity && file.handle && ::GetFileInformationByHandle(file.handle.get(), &info))
+        *identity = {info.dwVolumeSerialNumber,
+                     (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    if (!file.attributesSet) {
+        if (!PlacePendingFile(file, target)) return false;
+        AtStep(steps::kFilePlaced, target);
+        return true;
+    }
     // The attributes are the file's own already: only the name moves.
     bool placed = file.handle && !file.tempPath.empty() && file.handle.close() &&
                   ReplaceFile(file.tempPath, target);

@@ -70,4 +70,30 @@ TEST(HostNames, NamesWindowsCannotHoldAreRefusedThereAndKeptElsewhere) {
     }
 }
 
+// An archive that holds a name twice (zip tools write such archives when asked to add a
+// file again) gives the first file; the second is skipped and named, never written over
+// it. On Windows a name in another letter case leads to the same file.
+TEST(HostNames, ARepeatedNameNeverReplacesTheFirstFile) {
+    TempDir tmp;
+    WriteFile(tmp.host("a.zip"), zip_bytes::Build({{.name = "docs/index.html", .data = "eins"},
+                                                   {.name = "docs/index.html", .data = "zwei"},
+                                                   {.name = "Docs/INDEX.html", .data = "drei"},
+                                                   {.name = "b.txt", .data = "b"}}));
+    archive::ExtractReport report = archive::Extract(tmp.program("a.zip"), tmp.program("out"), {});
+    EXPECT_EQ(ReadFile(tmp.host("out/docs/index.html")), "eins");
+    EXPECT_EQ(ReadFile(tmp.host("out/b.txt")), "b");
+    std::vector<std::string> repeated = {"docs\\index.html"};
+    if (kWindows) repeated.push_back("Docs\\INDEX.html");
+    EXPECT_EQ(report.repeatedNames, repeated);
+    EXPECT_EQ(report.extracted, kWindows ? 2 : 3);
+    if (!kWindows) {
+        EXPECT_EQ(ReadFile(tmp.host("out/Docs/INDEX.html")), "drei");
+    }
+    // A second extraction into the same folder replaces what the first one wrote.
+    WriteFile(tmp.host("b.zip"), zip_bytes::Build({{.name = "b.txt", .data = "neu"}}));
+    report = archive::Extract(tmp.program("b.zip"), tmp.program("out"), {});
+    EXPECT_EQ(report.extracted, 1);
+    EXPECT_EQ(ReadFile(tmp.host("out/b.txt")), "neu");
+}
+
 } // namespace
