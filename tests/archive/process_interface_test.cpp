@@ -75,12 +75,16 @@ TEST_F(ProcessInterface, CloseTakesAnyCommentAndKeepsTheSettings) {
 }
 
 // Everything the engine keeps is in its state: a fresh state abandons an open archive
-// (the old file stays, no pending file remains) and forgets the last outcomes.
+// (the old file stays, no pending file remains) and forgets the settings and the last
+// outcomes.
 TEST_F(ProcessInterface, AFreshStateResetsTheWholeEngine) {
     const std::string file = Make("a.txt", TextBytes(3000));
     const std::string target = Pack("alt.zip", {file}, "");
     const std::string oldBytes = ts::ReadFile(target);
     const std::set<std::string> listing = FolderListing(dir.host());
+    ArchiveSetPassword("geheim");
+    ArchiveSetCompressProgress(OnCompress);
+    ArchiveSetExtractProgress(OnExtract);
     ASSERT_NE(0, ArchiveOpenRead(Program(target)));
     ASSERT_NE(0, ArchiveCreate(Program(target), APPEND_STATUS_CREATE));
     ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
@@ -92,6 +96,11 @@ TEST_F(ProcessInterface, AFreshStateResetsTheWholeEngine) {
     EXPECT_FALSE(Archive().writer.IsOpen());
     EXPECT_FALSE(Archive().reader.IsOpen());
     EXPECT_EQ(ArchiveLastExtractReport().opened, 0);
+    EXPECT_EQ(ArchiveLastCloseResult(), 0);
+    EXPECT_EQ(Archive().passwordSet, 0);
+    EXPECT_EQ(Archive().password, "");
+    EXPECT_EQ(Archive().compressProgress, nullptr);
+    EXPECT_EQ(Archive().extractProgress, nullptr);
     EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
     EXPECT_EQ(ts::ReadFile(target), oldBytes);
     fs::remove_all(dir.host("raus"));
