@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         // The archive is lost with the failed write: its finish fails too, and its target
         // never appears.
-        Fault{"AddOnAFullDisk", WriteOutcome::WriteFailed, -1, WriteOutcome::WriteFailed,
+        Fault{"AddOnAFullDisk", WriteOutcome::WriteFailed, ZIP_ERRNO, WriteOutcome::WriteFailed,
               [](FaultTest& t, ZipWriter& w) {
                   const std::string file = t.Make("a.txt", RandomBytes(250000));
                   ts::FileSizeLimit disk(4096);
