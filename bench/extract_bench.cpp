@@ -2,7 +2,7 @@
 // kept), and prints the number of files and the wall time. bench/run sets it beside
 // unzip and bsdtar on the same archive and measures the peak memory of each.
 //   extract_bench <archive> <destination folder> [password]
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "platform/text.h"
 
 #include <chrono>
@@ -18,17 +18,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "extract_bench: the paths must have a cp1252 form\n");
         return 2;
     }
-    ArchiveInit();
-    if (argc > 3) ArchiveSetPassword(argv[3]);
+    archive::ExtractOptions options;
+    if (argc > 3) options.password = argv[3];
     auto start = std::chrono::steady_clock::now();
-    int files = ArchiveExtract(archive, "*.*", dest, 1);
+    const archive::ExtractReport r = archive::Extract(archive, dest, options);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const ArchiveExtractReport& r = ArchiveLastExtractReport();
     std::printf("engine: %d files in %.3f s (skipped: unsafe %d, password %d, damaged %d, "
                 "unsupported %d, cannot create %d)\n",
-                files, seconds, r.unsafeName, r.wrongPassword, r.damagedData, r.unsupported,
+                r.extracted, seconds, r.unsafeName, r.wrongPassword, r.damagedData, r.unsupported,
                 r.cannotCreate);
-    ArchiveShutdown();
-    return files > 0 ? 0 : 1;
+    return r.extracted > 0 ? 0 : 1;
 }

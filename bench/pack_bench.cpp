@@ -1,16 +1,16 @@
-// Packs a list of files with the engine, as the pack workflow does (ArchiveCreate with
-// appendMode 0, a registered progress callback, ArchiveAddFile with keepPath 0 for each
-// file, ArchiveClose), and prints what it cost as key=value lines for bench/run:
+// Packs a list of files with the engine, as the pack workflow does (a new archive with a
+// progress sink, each file added without its path, then finished), and prints what it
+// cost as key=value lines for bench/run:
 //   files, bytes, results_failed, wall_s, cpu_s, pauses, pause_s, rest_s, peak_rss_kib
 //
 // usage: pack_bench ARCHIVE LIST [PASSWORD]
 //   LIST holds one host path per line.
 //
 // The pauses are the engine's mandated 10 ms sleeps: one after every chunk of the copy
-// (counted through the callback) and, with a password, one after every chunk of the CRC
+// (counted through the sink) and, with a password, one after every chunk of the CRC
 // pass (counted from the file sizes). Their cost is the count times the measured length
 // of one such sleep on this machine.
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "platform/text.h"
 #include "platform/win.h"
 
@@ -23,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-long long copyChunks = 0;
-
-int CountChunk(const std::string& name, float) {
-    if (!name.empty()) ++copyChunks;
-    return 0;
-}
 
 double Seconds(const timeval& tv) {
     return double(tv.tv_sec) + double(tv.tv_usec) / 1e6;
@@ -75,20 +68,24 @@ int main(int argc, char** argv) {
         if (st.st_size > 0 && st.st_size % 102400 == 0) --crcChunks;
     }
 
-    ArchiveInit();
-    ArchiveSetPassword(password);
-    ArchiveSetCompressProgress(CountChunk);
+    long long copyChunks = 0;
+    archive::WriterOptions options;
+    options.password = password;
+    options.progress = [&copyChunks](const std::string& name, float) {
+        if (!name.empty()) ++copyChunks;
+        return 0;
+    };
     double cpuStart = CpuSeconds();
     auto wallStart = std::chrono::steady_clock::now();
     int failed = 0;
-    if (!ArchiveCreate(archive, 0)) return 1;
+    archive::ZipWriter writer;
+    if (writer.Create(archive, options) != archive::WriteOutcome::Ok) return 1;
     for (const auto& f : files)
-        failed += ArchiveAddFile(f, 0) != 0;
-    ArchiveClose();
+        failed += writer.AddFile(f, 0) != archive::WriteOutcome::Ok;
+    writer.Finish();
     double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     double cpu = CpuSeconds() - cpuStart;
-    ArchiveShutdown();
 
     long long pauses = copyChunks + (password.empty() ? 0 : crcChunks);
     double pause = double(pauses) * PauseSeconds();

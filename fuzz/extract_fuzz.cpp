@@ -9,7 +9,7 @@
 //  - more files counted than the archive has entries, or a progress report outside 0-100.
 #include "fuzz_support.h"
 
-#include "archive/archive.h"
+#include "archive/engine.h"
 
 #include <cmath>
 #include <cstdint>
@@ -99,10 +99,14 @@ void Extract(const std::string& folder, const std::string& password, int keepPat
     const fuzzing::Tree outside = fuzzing::Picture(Root(), {kPrepared, kFresh});
     const fuzzing::Tree inside = fuzzing::Picture(dest);
 
-    ArchiveSetPassword(password);
-    int extracted = ArchiveExtract(fuzzing::ProgramPath(Root() + "/" + kArchive), "*.*",
-                                   fuzzing::ProgramPath(dest), keepPaths);
-    ArchiveSetPassword("");
+    archive::ExtractOptions options;
+    options.keepPaths = keepPaths;
+    options.password = password;
+    options.chunkProgress = CheckPercent;
+    options.entryProgress = CheckPercent;
+    int extracted = archive::Extract(fuzzing::ProgramPath(Root() + "/" + kArchive),
+                                     fuzzing::ProgramPath(dest), options)
+                        .extracted;
 
     std::string changed =
         fuzzing::Differences(outside, fuzzing::Picture(Root(), {kPrepared, kFresh}));
@@ -116,9 +120,6 @@ void Extract(const std::string& folder, const std::string& password, int keepPat
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ArchiveInit();
-    ArchiveSetCompressProgress(CheckPercent);
-    ArchiveSetExtractProgress(CheckPercent);
     fs::create_directories(Root() + "/outside");
     fuzzing::WriteBytes(Root() + "/outside/keep.txt", "outside", 7);
     return 0;

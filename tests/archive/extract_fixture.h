@@ -1,7 +1,7 @@
 #pragma once
 // The extraction tests' fixture and helpers: extract_test.cpp (both hosts) and
 // posix/extract_host_test.cpp (the Linux host) share them.
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
 
@@ -30,9 +30,9 @@ class ExtractTest : public testing_support::EngineTest {
     std::string DestHost(const std::string& rel = "") const {
         return rel.empty() ? tmp.host("out") : tmp.host("out/" + rel);
     }
-    int Extract(const std::vector<zip_bytes::Entry>& entries, const std::string& pattern = "*.*",
-                int keepPaths = 1) {
-        return ArchiveExtract(PutArchive(zip_bytes::Build(entries)), pattern, Dest(), keepPaths);
+    archive::ExtractReport Extract(const std::vector<zip_bytes::Entry>& entries,
+                                   const archive::ExtractOptions& options = {}) {
+        return archive::Extract(PutArchive(zip_bytes::Build(entries)), Dest(), options);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "archive/zip_crypto.h"
 #include "extract_fixture.h"
 #include "platform/win.h"
@@ -61,8 +61,9 @@ class Placement : public ExtractTest, public ::testing::WithParamInterface<Place
 TEST_P(Placement, WritesWhereTheNamesSay) {
     const PlacementCase& c = GetParam();
     std::string dest = Dest() + (c.trailingSeparator ? "\\" : "");
-    EXPECT_EQ(ArchiveExtract(PutArchive(Build(c.entries)), c.pattern, dest, c.keepPaths),
-              c.expected);
+    const archive::ExtractReport report = archive::Extract(
+        PutArchive(Build(c.entries)), dest, {.pattern = c.pattern, .keepPaths = c.keepPaths});
+    EXPECT_EQ(report.extracted, c.expected);
     for (const std::string& rel : c.present) {
         // Each entry's data is its own name's file part, so misplacement shows.
         std::string file = rel.substr(rel.find_last_of('/') + 1);
@@ -70,7 +71,7 @@ TEST_P(Placement, WritesWhereTheNamesSay) {
     }
     for (const std::string& rel : c.absent)
         EXPECT_FALSE(Exists(DestHost(rel))) << rel;
-    EXPECT_EQ(ArchiveLastExtractReport().cannotCreate, 0);
+    EXPECT_EQ(report.cannotCreate, 0);
 }
 
 const std::vector<Entry> kDocs = {File("docs/", ""), File("docs/a.txt", "a.txt"),
@@ -109,18 +110,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ExtractTest, DestinationIsCreatedOnlyWhenAnEntryOpens) {
     std::string deep = Program("deep/er/out");
-    EXPECT_EQ(ArchiveExtract(PutArchive(Build({}), "none.zip"), "*.*", deep, 1), 0);
+    EXPECT_EQ(archive::Extract(PutArchive(Build({}), "none.zip"), deep, {}).extracted, 0);
     EXPECT_FALSE(Exists(tmp.host("deep")));
     Entry bzip = File("a.txt", "a");
     bzip.method = 12;
-    EXPECT_EQ(ArchiveExtract(PutArchive(Build({bzip}), "bzip.zip"), "*.*", deep, 1), 0);
+    EXPECT_EQ(archive::Extract(PutArchive(Build({bzip}), "bzip.zip"), deep, {}).extracted, 0);
+    EXPECT_FALSE(Exists(tmp.host("deep")));
+    EXPECT_EQ(archive::Extract(PutArchive(Build({File("b.dat", "b")}), "unselected.zip"), deep,
+                               {.pattern = "*.txt", .keepPaths = 0})
+                  .extracted,
+              0);
     EXPECT_FALSE(Exists(tmp.host("deep")));
     EXPECT_EQ(
-        ArchiveExtract(PutArchive(Build({File("b.dat", "b")}), "unselected.zip"), "*.txt", deep, 0),
-        0);
-    EXPECT_FALSE(Exists(tmp.host("deep")));
-    EXPECT_EQ(ArchiveExtract(PutArchive(Build({File("a.txt", "a")}), "one.zip"), "*.*", deep, 1),
-              1);
+        archive::Extract(PutArchive(Build({File("a.txt", "a")}), "one.zip"), deep, {}).extracted,
+        1);
     EXPECT_EQ(ReadFile(tmp.host("deep/er/out/a.txt")), "a");
 }
 
@@ -136,8 +139,9 @@ TEST_F(ExtractTest, BigEntriesComeOutWholeInEitherEncryption) {
     Entry described = File("described.txt", data);
     described.password = "Kennwort";
     described.dataDescriptor = true;
-    ArchiveSetPassword("Kennwort");
-    EXPECT_EQ(Extract({plain, stored, secret, secretStored, described}), 5);
+    EXPECT_EQ(Extract({plain, stored, secret, secretStored, described}, {.password = "Kennwort"})
+                  .extracted,
+              5);
     for (const char* name :
          {"plain.txt", "stored.txt", "secret.txt", "secret-stored.txt", "described.txt"})
         EXPECT_EQ(ReadFile(DestHost(name)), data) << name;
@@ -150,7 +154,7 @@ TEST_F(ExtractTest, ReadOnlyComesAfterTheTimeAndIsKeptOnTheNextRun) {
     Entry ro = File("ro.txt", "first");
     ro.external = 0x21;
     std::vector<Entry> entries = {ro, File("rw.txt", "second")};
-    ASSERT_EQ(Extract(entries), 2);
+    ASSERT_EQ(Extract(entries).extracted, 2);
     EXPECT_EQ(win::GetFileAttributesA((Dest() + "\\ro.txt").c_str()) & win::FILE_ATTRIBUTE_READONLY,
               win::FILE_ATTRIBUTE_READONLY);
     struct stat st {};
@@ -161,8 +165,9 @@ TEST_F(ExtractTest, ReadOnlyComesAfterTheTimeAndIsKeptOnTheNextRun) {
 
     entries[0].data = "changed";
     entries[1].data = "changed";
-    EXPECT_EQ(Extract(entries), 1);
-    EXPECT_EQ(ArchiveLastExtractReport().cannotCreate, 1);
+    const archive::ExtractReport again = Extract(entries);
+    EXPECT_EQ(again.extracted, 1);
+    EXPECT_EQ(again.cannotCreate, 1);
     EXPECT_EQ(ReadFile(DestHost("ro.txt")), "first");
     EXPECT_EQ(ReadFile(DestHost("rw.txt")), "changed");
     EXPECT_EQ(ModificationTime(DestHost("ro.txt")), dated);
@@ -172,45 +177,49 @@ TEST_F(ExtractTest, HiddenExistingFileIsOverwritten) {
     fs::create_directories(DestHost());
     testing_support::WriteFile(DestHost("h.txt"), "old hidden");
     ASSERT_TRUE(win::SetFileAttributesA((Dest() + "\\h.txt").c_str(), win::FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_EQ(Extract({File("h.txt", "new")}), 1);
+    EXPECT_EQ(Extract({File("h.txt", "new")}).extracted, 1);
     EXPECT_EQ(ReadFile(DestHost("h.txt")), "new");
 }
 
 // --- Progress ------------------------------------------------------------------------------
 
 TEST_F(ExtractTest, ProgressReportsPerChunkPerFileAndPerEntry) {
-    ArchiveSetCompressProgress(ProgressLog::OnCompress);
-    ArchiveSetExtractProgress(ProgressLog::OnExtract);
-    EXPECT_EQ(Extract({File("big.bin", std::string(250000, 'b')), File("empty.bin", "")}), 2);
+    ProgressLog chunks, entries;
+    EXPECT_EQ(Extract({File("big.bin", std::string(250000, 'b')), File("empty.bin", "")},
+                      {.chunkProgress = chunks.Sink(), .entryProgress = entries.Sink()})
+                  .extracted,
+              2);
     using Log = std::vector<std::pair<std::string, float>>;
-    EXPECT_EQ(ProgressLog::Compress(), (Log{{"big.bin", 40.96f},
-                                            {"big.bin", 81.92f},
-                                            {"big.bin", 100.0f},
-                                            {"", 100.0f},
-                                            {"", 100.0f}}));
-    EXPECT_EQ(ProgressLog::Extract(),
-              (Log{{"big.bin", 50.0f}, {"empty.bin", 100.0f}, {"", 100.0f}}));
+    EXPECT_EQ(chunks.calls, (Log{{"big.bin", 40.96f},
+                                 {"big.bin", 81.92f},
+                                 {"big.bin", 100.0f},
+                                 {"", 100.0f},
+                                 {"", 100.0f}}));
+    EXPECT_EQ(entries.calls, (Log{{"big.bin", 50.0f}, {"empty.bin", 100.0f}, {"", 100.0f}}));
 }
 
 TEST_F(ExtractTest, MissingArchiveGivesZeroAndNoReport) {
-    ArchiveSetCompressProgress(ProgressLog::OnCompress);
-    ArchiveSetExtractProgress(ProgressLog::OnExtract);
-    EXPECT_EQ(ArchiveExtract(Program("missing.zip"), "*.*", Dest(), 1), 0);
-    EXPECT_TRUE(ProgressLog::Compress().empty());
-    EXPECT_TRUE(ProgressLog::Extract().empty());
+    ProgressLog chunks, entries;
+    const archive::ExtractReport report =
+        archive::Extract(Program("missing.zip"), Dest(),
+                         {.chunkProgress = chunks.Sink(), .entryProgress = entries.Sink()});
+    EXPECT_EQ(report.extracted, 0);
+    EXPECT_TRUE(chunks.calls.empty());
+    EXPECT_TRUE(entries.calls.empty());
     EXPECT_FALSE(Exists(DestHost()));
-    EXPECT_EQ(ArchiveLastExtractReport().opened, 0);
+    EXPECT_EQ(report.opened, 0);
 }
 
 TEST_F(ExtractTest, EntryClaimingNoDataReportsFiniteProgressAndIsRefused) {
-    ArchiveSetCompressProgress(ProgressLog::OnCompress);
+    ProgressLog chunks;
     Entry liar = File("liar.txt", "there is data after all");
     liar.uncompressedSize = 0;
     liar.password = "pw";
-    ArchiveSetPassword("pw");
-    EXPECT_EQ(Extract({liar}), 0);
-    EXPECT_EQ(ArchiveLastExtractReport().wrongPassword + ArchiveLastExtractReport().damagedData, 1);
-    for (const auto& [name, percent] : ProgressLog::Compress()) {
+    const archive::ExtractReport report =
+        Extract({liar}, {.password = "pw", .chunkProgress = chunks.Sink()});
+    EXPECT_EQ(report.extracted, 0);
+    EXPECT_EQ(report.wrongPassword + report.damagedData, 1);
+    for (const auto& [name, percent] : chunks.calls) {
         EXPECT_TRUE(std::isfinite(percent));
         EXPECT_LE(percent, 100.0f);
     }
@@ -265,11 +274,12 @@ TEST_P(HostileArchives, NothingLeavesTheDestinationAndGoodDataStays) {
     testing_support::WriteFile(tmp.host("outside.txt"), "outside");
     if (c.prepare) c.prepare(DeepHost(""), tmp.host());
     Hostile h = c.make(tmp.host());
-    std::string archive = PutArchive(h.bytes);
+    std::string zip = PutArchive(h.bytes);
     std::set<std::string> before = Listing(tmp.host(), "a/b/out");
 
-    ArchiveSetPassword(h.password);
-    EXPECT_EQ(ArchiveExtract(archive, "*.*", DeepDest(), 1), c.expected);
+    const archive::ExtractReport report =
+        archive::Extract(zip, DeepDest(), {.password = h.password});
+    EXPECT_EQ(report.extracted, c.expected);
 
     EXPECT_EQ(Listing(tmp.host(), "a/b/out"), before);
     EXPECT_EQ(ReadFile(tmp.host("outside.txt")), "outside");
@@ -278,7 +288,7 @@ TEST_P(HostileArchives, NothingLeavesTheDestinationAndGoodDataStays) {
     for (const std::string& rel : Listing(DeepHost("")))
         EXPECT_EQ(rel.find("zelvanto-"), std::string::npos) << "left behind: " << rel;
     if (c.reason) {
-        EXPECT_EQ(ArchiveLastExtractReport().*c.reason, 1);
+        EXPECT_EQ(report.*c.reason, 1);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
 
@@ -8,6 +8,7 @@
 
 namespace {
 
+using archive::ReadOutcome;
 using testing_support::EngineTest;
 using zip_bytes::Build;
 using zip_bytes::DosDateTime;
@@ -16,11 +17,13 @@ using zip_bytes::Entry;
 class ReaderTest : public EngineTest {
   protected:
     // Opens an archive of the given entries and reads its first entry.
-    int FirstInfo(const std::vector<Entry>& entries, ArchiveEntryInfo& info) {
-        EXPECT_NE(ArchiveOpenRead(PutArchive(Build(entries))), 0);
-        EXPECT_EQ(ArchiveFirstEntry(), 0);
-        return ArchiveGetEntryInfo(info);
+    ReadOutcome FirstInfo(const std::vector<Entry>& entries, ArchiveEntryInfo& info) {
+        EXPECT_EQ(reader.Open(PutArchive(Build(entries))), ReadOutcome::Ok);
+        EXPECT_EQ(reader.First(), ReadOutcome::Ok);
+        return reader.Entry(info);
     }
+
+    archive::ZipReader reader;
 };
 
 TEST_F(ReaderTest, ReportsEveryFieldOfTheCentralDirectory) {
@@ -28,7 +31,7 @@ TEST_F(ReaderTest, ReportsEveryFieldOfTheCentralDirectory) {
     e.madeBy = 0x031E;
     e.external = 0x81A40020; // Unix -rw-r--r--, archive bit
     ArchiveEntryInfo info;
-    ASSERT_EQ(FirstInfo({e}, info), 0);
+    ASSERT_EQ(FirstInfo({e}, info), ReadOutcome::Ok);
     EXPECT_EQ(info.versionMadeBy, 0x031Eu);
     EXPECT_EQ(info.versionNeeded, 20u);
     EXPECT_EQ(info.generalPurposeFlag, 0u);
@@ -55,7 +58,7 @@ TEST_F(ReaderTest, ReportsEveryFieldOfTheCentralDirectory) {
 TEST_F(ReaderTest, EncryptedEntryHasBitZeroAndTheHeaderInItsSize) {
     Entry e{.name = "secret.txt", .data = "geheim geheim geheim", .password = "pw"};
     ArchiveEntryInfo info;
-    ASSERT_EQ(FirstInfo({e}, info), 0);
+    ASSERT_EQ(FirstInfo({e}, info), ReadOutcome::Ok);
     EXPECT_EQ(info.generalPurposeFlag & 1u, 1u);
     EXPECT_EQ(info.compressedSize, zip_bytes::RawDeflate(e.data).size() + 12);
 }
@@ -63,7 +66,7 @@ TEST_F(ReaderTest, EncryptedEntryHasBitZeroAndTheHeaderInItsSize) {
 TEST_F(ReaderTest, DateHalfZeroGivesDayZeroMonthMinusOneYear1980) {
     Entry e{.name = "a.txt", .data = "a", .dosDateTime = 0};
     ArchiveEntryInfo info;
-    ASSERT_EQ(FirstInfo({e}, info), 0);
+    ASSERT_EQ(FirstInfo({e}, info), ReadOutcome::Ok);
     EXPECT_EQ(info.day, 0u);
     EXPECT_EQ(info.month, 0xFFFFFFFFu);
     EXPECT_EQ(info.year, 1980u);
@@ -90,13 +93,14 @@ TEST_P(ReaderNames, ComeBackInLocalForm) {
     Entry e{.name = c.stored, .data = "x", .flags = c.flags, .madeBy = c.madeBy};
     e.extra = c.extra;
     ArchiveEntryInfo info;
-    ASSERT_EQ(FirstInfo({e}, info), 0);
+    ASSERT_EQ(FirstInfo({e}, info), ReadOutcome::Ok);
     EXPECT_EQ(info.name, c.local);
     EXPECT_EQ(info.nameLength, c.stored.size());
 
     // Extraction reads the name the same way, and writes a file under it when it can.
-    ArchiveExtract(Program("test.zip"), "*.*", Program("out"), 0);
-    EXPECT_EQ(ArchiveLastExtractReport().unsafeName, c.usable ? 0 : 1);
+    const archive::ExtractReport report =
+        archive::Extract(Program("test.zip"), Program("out"), {.keepPaths = 0});
+    EXPECT_EQ(report.unsafeName, c.usable ? 0 : 1);
     std::string file = c.local.substr(c.local.find_last_of('\\') + 1);
     if (c.usable && !file.empty() && file.size() < 255) {
         EXPECT_EQ(testing_support::ReadFile(tmp.host("out/" + text::ToHostPath(file))), "x");
@@ -152,37 +156,45 @@ INSTANTIATE_TEST_SUITE_P(
 // An archive that is nothing but its end record opens and has no entry (the system's
 // minizip alone would not find an end record at the very start of a file).
 TEST_F(ReaderTest, ArchiveWithoutEntriesOpensAndReportsNoEntry) {
-    ASSERT_NE(ArchiveOpenRead(PutArchive(Build({}))), 0);
+    ASSERT_EQ(reader.Open(PutArchive(Build({}))), ReadOutcome::Ok);
     ArchiveEntryInfo info;
     info.crc = 7;
     info.name = "old";
-    EXPECT_EQ(ArchiveFirstEntry(), -103);
-    EXPECT_EQ(ArchiveGetEntryInfo(info), -103);
+    EXPECT_EQ(reader.First(), ReadOutcome::Damaged);
+    EXPECT_EQ(reader.code(), -103);
+    EXPECT_EQ(reader.Entry(info), ReadOutcome::Damaged);
+    EXPECT_EQ(reader.code(), -103);
     EXPECT_EQ(info.crc, 0u);
     EXPECT_EQ(info.name, "");
 }
 
 TEST_F(ReaderTest, SecondArchiveReplacesTheFirst) {
-    ASSERT_NE(ArchiveOpenRead(PutArchive(Build({Entry{.name = "first.txt"}}), "1.zip")), 0);
-    ASSERT_NE(ArchiveOpenRead(PutArchive(Build({Entry{.name = "second.txt"}}), "2.zip")), 0);
+    ASSERT_EQ(reader.Open(PutArchive(Build({Entry{.name = "first.txt"}}), "1.zip")),
+              ReadOutcome::Ok);
+    ASSERT_EQ(reader.Open(PutArchive(Build({Entry{.name = "second.txt"}}), "2.zip")),
+              ReadOutcome::Ok);
     ArchiveEntryInfo info;
-    ASSERT_EQ(ArchiveGetEntryInfo(info), 0);
+    ASSERT_EQ(reader.Entry(info), ReadOutcome::Ok);
     EXPECT_EQ(info.name, "second.txt");
-    EXPECT_EQ(ArchiveFirstEntry(), 0);
-    ASSERT_EQ(ArchiveGetEntryInfo(info), 0);
+    EXPECT_EQ(reader.First(), ReadOutcome::Ok);
+    ASSERT_EQ(reader.Entry(info), ReadOutcome::Ok);
     EXPECT_EQ(info.name, "second.txt");
 }
 
 TEST_F(ReaderTest, FailedOpenLeavesNoReaderAndRecordsUntouched) {
-    ASSERT_NE(ArchiveOpenRead(PutArchive(Build({Entry{.name = "good.txt"}}), "good.zip")), 0);
+    ASSERT_EQ(reader.Open(PutArchive(Build({Entry{.name = "good.txt"}}), "good.zip")),
+              ReadOutcome::Ok);
     testing_support::WriteFile(tmp.host("bad.zip"), "this is not a zip archive");
-    EXPECT_EQ(ArchiveOpenRead(Program("bad.zip")), 0);
-    EXPECT_EQ(ArchiveOpenRead(Program("missing.zip")), 0);
-    EXPECT_EQ(ArchiveFirstEntry(), -1);
+    EXPECT_EQ(reader.Open(Program("bad.zip")), ReadOutcome::NotOpen);
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_EQ(reader.Open(Program("missing.zip")), ReadOutcome::NotOpen);
+    EXPECT_EQ(reader.First(), ReadOutcome::NotOpen);
+    EXPECT_EQ(reader.code(), -1);
     ArchiveEntryInfo info;
     info.crc = 42;
     info.name = "kept";
-    EXPECT_EQ(ArchiveGetEntryInfo(info), -1);
+    EXPECT_EQ(reader.Entry(info), ReadOutcome::NotOpen);
+    EXPECT_EQ(reader.code(), -1);
     EXPECT_EQ(info.crc, 42u);
     EXPECT_EQ(info.name, "kept");
 }

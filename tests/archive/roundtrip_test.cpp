@@ -1,6 +1,6 @@
 // What the engine packs, the engine unpacks: with and without a password, with the
 // unpack workflow's order of calls (first entry's flag, then extraction).
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "platform/text.h"
 #include "platform/win.h"
 #include "support/engine_fixture.h"
@@ -27,20 +27,24 @@ TEST_P(RoundTrip, PackedFilesComeBackWithTheirBytesAndAttributes) {
         win::SetFileAttributesA(Program("nur-lesen.txt").c_str(),
                                 win::FILE_ATTRIBUTE_READONLY | win::FILE_ATTRIBUTE_ARCHIVE));
 
-    ArchiveSetPassword(password);
-    ASSERT_NE(ArchiveCreate(Program("packed.zip"), 0), 0);
+    archive::ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program("packed.zip"), {.password = password}),
+              archive::WriteOutcome::Ok);
     for (const char* name : {"gro\xDF.txt", "leer.txt", "nur-lesen.txt"})
-        ASSERT_EQ(ArchiveAddFile(Program(name), 0), 0) << name;
-    ASSERT_EQ(ArchiveClose(""), 0);
+        ASSERT_EQ(writer.AddFile(Program(name), 0), archive::WriteOutcome::Ok) << name;
+    ASSERT_EQ(writer.Finish(""), archive::WriteOutcome::Ok);
 
-    ASSERT_NE(ArchiveOpenRead(Program("packed.zip")), 0);
-    ASSERT_EQ(ArchiveFirstEntry(), 0);
+    archive::ZipReader reader;
+    ASSERT_EQ(reader.Open(Program("packed.zip")), archive::ReadOutcome::Ok);
+    ASSERT_EQ(reader.First(), archive::ReadOutcome::Ok);
     ArchiveEntryInfo first;
-    ASSERT_EQ(ArchiveGetEntryInfo(first), 0);
+    ASSERT_EQ(reader.Entry(first), archive::ReadOutcome::Ok);
     EXPECT_EQ(first.generalPurposeFlag & 1u, password.empty() ? 0u : 1u);
     EXPECT_EQ(first.name, "gro\xDF.txt");
 
-    EXPECT_EQ(ArchiveExtract(Program("packed.zip"), "*.*", Program("out"), 1), 3);
+    EXPECT_EQ(
+        archive::Extract(Program("packed.zip"), Program("out"), {.password = password}).extracted,
+        3);
     EXPECT_EQ(ReadFile(tmp.host("out/" + text::ToHostPath("gro\xDF.txt"))), big);
     EXPECT_EQ(ReadFile(tmp.host("out/leer.txt")), "");
     EXPECT_EQ(ReadFile(tmp.host("out/nur-lesen.txt")), "schreibgesch\xC3\xBCtzt");

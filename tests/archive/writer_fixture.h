@@ -1,19 +1,21 @@
 #pragma once
 // The writer tests' fixture and helpers: writer_test.cpp (both hosts) and
 // posix/writer_test.cpp (the peers' view and the Linux host) share them.
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "platform/text.h"
+#include "support/engine_fixture.h"
 #include "support/test_support.h"
 #include "zip_records.h"
 
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
+#include <minizip/zip.h> // APPEND_STATUS_*
 
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -24,6 +26,10 @@ namespace writer_test {
 namespace ts = testing_support;
 namespace zr = zip_records;
 namespace fs = std::filesystem;
+using archive::WriteOutcome;
+using archive::WriterOptions;
+using archive::ZipWriter;
+using Outcomes = std::vector<WriteOutcome>;
 
 inline constexpr std::uint64_t kFourGiB = 0x100000000ull;
 
@@ -68,19 +74,21 @@ struct Report {
     float percent;
 };
 
+// What a progress sink reported; each sink made here records into this recorder.
 struct Recorder {
     std::vector<Report> reports;
     std::vector<int> answers; // answer to report i; 0 beyond the list
     std::function<void()> onReport;
-};
-inline Recorder* recorder = nullptr;
 
-inline int Record(const std::string& name, float percent) {
-    std::size_t index = recorder->reports.size();
-    recorder->reports.push_back({name, percent});
-    if (recorder->onReport && !name.empty()) recorder->onReport();
-    return index < recorder->answers.size() ? recorder->answers[index] : 0;
-}
+    archive::ProgressSink Sink() {
+        return [this](const std::string& name, float percent) {
+            std::size_t index = reports.size();
+            reports.push_back({name, percent});
+            if (onReport && !name.empty()) onReport();
+            return index < answers.size() ? answers[index] : 0;
+        };
+    }
+};
 
 // The local time zone, as the TZ variable gives it (Linux; Windows keeps the system's).
 inline void SetZone(const char* zone) {
@@ -94,19 +102,7 @@ inline void SetZone(const char* zone) {
 
 class Writer : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ArchiveInit();
-        ArchiveSetPassword("");
-        ArchiveSetCompressProgress(nullptr);
-        SetZone("UTC0");
-        recorder = &calls;
-    }
-    void TearDown() override {
-        ArchiveClose();
-        ArchiveSetPassword("");
-        ArchiveSetCompressProgress(nullptr);
-        recorder = nullptr;
-    }
+    void SetUp() override { SetZone("UTC0"); }
 
     // Writes a file in the temporary folder and returns its host path.
     std::string Make(const std::string& relative, const std::string& bytes) {
@@ -116,22 +112,60 @@ class Writer : public ::testing::Test {
         return host;
     }
 
-    // Packs the files with `password` (empty: none) into a new archive.
-    std::string Pack(const std::string& archive, const std::vector<std::string>& hostFiles,
-                     const std::string& password, std::vector<int>* results = nullptr) {
-        std::string host = dir.host(archive);
-        ArchiveSetPassword(password);
-        EXPECT_NE(0, ArchiveCreate(Program(host), APPEND_STATUS_CREATE));
+    // Packs the files with `password` (empty: none) into a new archive, the progress going
+    // to `progress`; the outcome of each add goes to `results`, the finish's to `finished`.
+    std::string Pack(const std::string& name, const std::vector<std::string>& hostFiles,
+                     const std::string& password, Outcomes* results = nullptr,
+                     const archive::ProgressSink& progress = {}) {
+        std::string host = dir.host(name);
+        ZipWriter writer;
+        EXPECT_EQ(writer.Create(Program(host), {.password = password, .progress = progress}),
+                  WriteOutcome::Ok);
         for (const auto& f : hostFiles) {
-            int r = ArchiveAddFile(Program(f), 0);
+            WriteOutcome r = writer.AddFile(Program(f), 0);
             if (results) results->push_back(r);
         }
-        ArchiveClose();
+        finished = writer.Finish();
         return host;
     }
 
     ts::TempDir dir;
     Recorder calls;
+    WriteOutcome finished = WriteOutcome::NotOpen;
+};
+
+// A fault that brings a writer's step to one outcome. `run` prepares the fault with the
+// writer given and returns the outcome of the step it faults; the step keeps `code` (the
+// integer of the process-wide functions), and a following Finish gives `finish`.
+class FaultTest;
+struct Fault {
+    const char* label;
+    WriteOutcome expected;
+    int code;
+    WriteOutcome finish;
+    std::function<WriteOutcome(FaultTest& t, ZipWriter& writer)> run;
+};
+
+inline void PrintTo(const Fault& f, std::ostream* os) {
+    *os << f.label;
+}
+
+class FaultTest : public Writer, public ::testing::WithParamInterface<Fault> {
+  public:
+    using Writer::calls;
+    using Writer::dir;
+    using Writer::Make;
+    // The program path of `relative` in the temporary folder.
+    std::string Path(const std::string& relative) const { return Program(dir.host(relative)); }
+
+  protected:
+    void Check() {
+        const Fault& f = GetParam();
+        ZipWriter writer;
+        EXPECT_EQ(f.run(*this, writer), f.expected);
+        EXPECT_EQ(writer.code(), f.code);
+        EXPECT_EQ(writer.Finish(), f.finish);
+    }
 };
 
 } // namespace writer_test

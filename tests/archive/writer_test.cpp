@@ -1,6 +1,6 @@
-// The archive writer on both hosts: its progress reports and abort, its failures, and
-// what it keeps between archives. posix/writer_test.cpp holds what other zip tools make of
-// its archives and the cases about the Linux host.
+// The archive writer on both hosts: its progress reports and its failures.
+// posix/writer_test.cpp holds what other zip tools make of its archives and the cases
+// about the Linux host; process_interface_test.cpp the process-wide functions over it.
 #include "writer_fixture.h"
 
 namespace writer_test {
@@ -26,15 +26,14 @@ TEST_F(Writer, ProgressReportsEveryChunkThenTheEndCall) {
         {1, {100.0f}},
         {0, {}},
     };
-    ArchiveSetCompressProgress(Record);
     for (const char* password : {"", "geheim"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.size) + " bytes, password '" + password + "'");
             calls.reports.clear();
             std::string file = Make("p.bin", TextBytes(c.size));
-            std::vector<int> results;
-            Pack("p.zip", {file}, password, &results);
-            EXPECT_EQ(results, std::vector<int>{0});
+            Outcomes results;
+            Pack("p.zip", {file}, password, &results, calls.Sink());
+            EXPECT_EQ(results, Outcomes{WriteOutcome::Ok});
             std::size_t expected = c.percents.empty() ? 0 : c.percents.size() + 1;
             ASSERT_EQ(calls.reports.size(), expected);
             for (std::size_t i = 0; i < c.percents.size(); ++i) {
@@ -59,10 +58,9 @@ TEST_F(Writer, AFileChangedBetweenThePassesIsReportedAsFailed) {
     calls.onReport = [&] {
         if (calls.reports.size() == 1) ts::WriteFile(file, changed); // same size, new tail
     };
-    ArchiveSetCompressProgress(Record);
-    std::vector<int> results;
-    std::string archive = Pack("wechsel.zip", {file}, "geheim", &results);
-    EXPECT_EQ(results, std::vector<int>{ARCHIVE_FAILED});
+    Outcomes results;
+    std::string archive = Pack("wechsel.zip", {file}, "geheim", &results, calls.Sink());
+    EXPECT_EQ(results, Outcomes{WriteOutcome::Changed});
     zr::Archive a = zr::Read(archive);
     ASSERT_TRUE(a.ok) << a.error;
     ASSERT_EQ(a.entries.size(), 1u);
@@ -75,12 +73,18 @@ TEST_F(Writer, AFileChangedBetweenThePassesIsReportedAsFailed) {
 
 TEST_F(Writer, AddingWithoutAnOpenArchiveTouchesNothing) {
     std::string file = Make("a.txt", "abc");
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
-    std::string archive = Pack("x.zip", {file}, "");
+    ZipWriter writer;
+    EXPECT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::NotOpen);
+    EXPECT_EQ(writer.code(), ARCHIVE_FAILED);
+    std::string archive = dir.host("x.zip");
+    ASSERT_EQ(writer.Create(Program(archive), {}), WriteOutcome::Ok);
+    ASSERT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::Ok);
+    ASSERT_EQ(writer.Finish(), WriteOutcome::Ok);
     std::string bytes = ts::ReadFile(archive);
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED); // after ArchiveClose
+    EXPECT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::NotOpen); // after the finish
     EXPECT_EQ(ts::ReadFile(archive), bytes);
-    EXPECT_EQ(ArchiveClose(), 0); // nothing open: nothing done
+    EXPECT_EQ(writer.Finish(), WriteOutcome::NotOpen); // nothing open: nothing done
+    EXPECT_EQ(writer.code(), ARCHIVE_OK);
     EXPECT_EQ(ts::ReadFile(archive), bytes);
 }
 
@@ -89,78 +93,25 @@ TEST_F(Writer, UnreadablePathsAddNothing) {
     std::string good = Make("gut.txt", TextBytes(2000));
     const std::string paths[] = {Program(dir.host("Ordner")), Program(dir.host("fehlt.txt")), "",
                                  Program(dir.host("Ordner")) + "\\"};
-    ArchiveSetCompressProgress(Record);
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate(Program(dir.host("f.zip")), APPEND_STATUS_CREATE));
-        EXPECT_EQ(ArchiveAddFile(Program(good), 0), 0);
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program(dir.host("f.zip")),
+                                {.password = password, .progress = calls.Sink()}),
+                  WriteOutcome::Ok);
+        EXPECT_EQ(writer.AddFile(Program(good), 0), WriteOutcome::Ok);
         calls.reports.clear();
-        for (const auto& p : paths)
-            EXPECT_EQ(ArchiveAddFile(p, 1), ARCHIVE_FAILED) << p;
+        for (const auto& p : paths) {
+            EXPECT_EQ(writer.AddFile(p, 1), WriteOutcome::CannotRead) << p;
+            EXPECT_EQ(writer.code(), ARCHIVE_FAILED) << p;
+        }
         EXPECT_TRUE(calls.reports.empty());
-        ArchiveClose();
+        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
         zr::Archive a = zr::Read(dir.host("f.zip"));
         ASSERT_TRUE(a.ok) << a.error;
         ASSERT_EQ(a.entries.size(), 1u);
         EXPECT_EQ(a.entries[0].name, "gut.txt");
     }
-}
-
-TEST_F(Writer, CreateFailsWithoutLeavingAWriterOpen) {
-    std::string file = Make("a.txt", "abc");
-    ASSERT_NE(0, ArchiveCreate(Program(dir.host("eins.zip")), APPEND_STATUS_CREATE));
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("fehlt/zwei.zip")), APPEND_STATUS_CREATE), 0);
-    EXPECT_FALSE(Archive().writer.IsOpen());
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
-    EXPECT_TRUE(zr::Read(dir.host("eins.zip")).ok); // the first one was finished
-    // Appending needs an existing file (and, for ADDINZIP, a zip archive).
-    Make("kein.zip", "not an archive");
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("neu.zip")), APPEND_STATUS_CREATEAFTER), 0);
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("kein.zip")), APPEND_STATUS_ADDINZIP), 0);
-    EXPECT_EQ(ts::ReadFile(dir.host("kein.zip")), "not an archive");
-}
-
-TEST_F(Writer, CloseTakesAnyCommentAndKeepsTheSettings) {
-    ArchiveSetCompressProgress(Record);
-    ArchiveSetPassword("geheim");
-    std::string archive = dir.host("c.zip");
-    const std::string comments[] = {"Kommentar \xE4", std::string(70000, 'k')};
-    for (const auto& comment : comments) {
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
-        EXPECT_EQ(ArchiveClose(comment), 0);
-        zr::Archive a = zr::Read(archive);
-        ASSERT_TRUE(a.ok) << a.error;
-        // The comment field has 16 bits: a longer comment is cut, not the archive broken.
-        EXPECT_EQ(a.comment, comment.substr(0, 0xFFFF));
-        EXPECT_EQ(Archive().passwordSet, 1);
-        EXPECT_EQ(Archive().password, "geheim");
-        EXPECT_EQ(Archive().compressProgress, &Record);
-    }
-}
-
-// Everything the engine keeps is in its state: a fresh state abandons an open archive
-// (the old file stays, no pending file remains) and forgets the last outcomes.
-TEST_F(Writer, AFreshStateResetsTheWholeEngine) {
-    const std::string file = Make("a.txt", TextBytes(3000));
-    const std::string target = Pack("alt.zip", {file}, "");
-    const std::string oldBytes = ts::ReadFile(target);
-    const std::set<std::string> listing = FolderListing(dir.host());
-    ASSERT_NE(0, ArchiveOpenRead(Program(target)));
-    ASSERT_NE(0, ArchiveCreate(Program(target), APPEND_STATUS_CREATE));
-    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
-    ArchiveExtract(Program(target), "*.*", Program(dir.host("raus")), 1);
-    ASSERT_EQ(ArchiveLastExtractReport().opened, 1);
-
-    Archive() = ArchiveState{};
-    ArchiveInit();
-    EXPECT_FALSE(Archive().writer.IsOpen());
-    EXPECT_FALSE(Archive().reader.IsOpen());
-    EXPECT_EQ(ArchiveLastExtractReport().opened, 0);
-    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_FAILED);
-    EXPECT_EQ(ts::ReadFile(target), oldBytes);
-    fs::remove_all(dir.host("raus"));
-    EXPECT_EQ(FolderListing(dir.host()), listing);
 }
 
 } // namespace

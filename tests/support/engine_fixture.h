@@ -1,48 +1,49 @@
 #pragma once
-// A fixture for engine tests: a fresh engine state (no password, no callbacks) and a
-// temporary folder, with the program-path forms the engine takes.
-#include "archive/archive.h"
+// A fixture for engine tests: a temporary folder, with the program-path forms the engine
+// takes, and a log of progress reports. The tests own their writers, readers and
+// extractions (archive/engine.h), so there is nothing process-wide to reset.
+#include "archive/engine.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+namespace archive {
+
+// Outcomes by name in the failure messages.
+inline void PrintTo(WriteOutcome outcome, std::ostream* os) {
+    static const char* const names[] = {"Ok",          "NotOpen",    "CannotCreate", "CannotRead",
+                                        "DoesNotFit",  "Changed",    "NoMemory",     "Aborted",
+                                        "WriteFailed", "CannotPlace"};
+    *os << names[static_cast<int>(outcome)];
+}
+
+inline void PrintTo(ReadOutcome outcome, std::ostream* os) {
+    static const char* const names[] = {"Ok", "NotOpen", "End", "Damaged"};
+    *os << names[static_cast<int>(outcome)];
+}
+
+} // namespace archive
+
 namespace testing_support {
 
-// Records what the progress callbacks receive.
+// Records what a progress sink receives; each sink made here writes into this log.
 struct ProgressLog {
-    static std::vector<std::pair<std::string, float>>& Compress() {
-        static std::vector<std::pair<std::string, float>> log;
-        return log;
-    }
-    static std::vector<std::pair<std::string, float>>& Extract() {
-        static std::vector<std::pair<std::string, float>> log;
-        return log;
-    }
-    static int OnCompress(const std::string& name, float percent) {
-        Compress().emplace_back(name, percent);
-        return 0;
-    }
-    static int OnExtract(const std::string& name, float percent) {
-        Extract().emplace_back(name, percent);
-        return 0;
+    std::vector<std::pair<std::string, float>> calls;
+
+    archive::ProgressSink Sink() {
+        return [this](const std::string& name, float percent) {
+            calls.emplace_back(name, percent);
+            return 0;
+        };
     }
 };
 
 class EngineTest : public ::testing::Test {
   protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        ArchiveInit();
-        ArchiveSetPassword("");
-        ArchiveSetCompressProgress(nullptr);
-        ArchiveSetExtractProgress(nullptr);
-        ProgressLog::Compress().clear();
-        ProgressLog::Extract().clear();
-    }
     // Program path of `relative` ("/" separated) inside the temporary folder.
     std::string Program(const std::string& relative) const { return tmp.program(relative); }
     // Writes `bytes` as an archive in the temporary folder; returns its program path.

@@ -1,6 +1,5 @@
 // Extraction on the Linux host: the local time of the TZ variable, Unix modes and links.
 #include "../extract_fixture.h"
-#include "archive/archive.h"
 #include "platform/win.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
@@ -43,7 +42,7 @@ class TimeZoneTest : public ExtractTest {
 };
 
 TEST_F(TimeZoneTest, LastWriteTimeIsTheEntryTimeWithoutSeconds) {
-    ASSERT_EQ(Extract({File("a.txt", "a")}), 1); // dated 2008-05-17 14:31:58
+    ASSERT_EQ(Extract({File("a.txt", "a")}).extracted, 1); // dated 2008-05-17 14:31:58
     tm local{};
     local.tm_year = 2008 - 1900;
     local.tm_mon = 4;
@@ -84,7 +83,7 @@ TEST_F(TimeZoneTest, DatesThatAreNoDatesLeaveTheTimeOfWriting) {
         entries.push_back(e);
     }
     time_t before = time(nullptr);
-    ASSERT_EQ(Extract(entries), int(entries.size()));
+    ASSERT_EQ(Extract(entries).extracted, int(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         time_t t = ModificationTime(DestHost("d" + std::to_string(i) + ".txt"));
         EXPECT_GE(t, before - 2) << i;
@@ -99,7 +98,7 @@ TEST_F(ExtractTest, UnixModesAreHonouredAndLinksBecomeFiles) {
     Entry link = File("link", "/etc/passwd");
     link.madeBy = 0x031E;
     link.external = 0120777u << 16;
-    EXPECT_EQ(Extract({script, link}), 2);
+    EXPECT_EQ(Extract({script, link}).extracted, 2);
     struct stat st {};
     ASSERT_EQ(lstat(DestHost("run.sh").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);

@@ -1,6 +1,6 @@
 // Archives written by other zip tools: extracted byte for byte with their folders and
 // times, and their central-directory fields reported as Python's zipfile reads them.
-#include "archive/archive.h"
+#include "archive/engine.h"
 #include "archive/entry_info.h"
 #include "platform/text.h"
 #include "support/engine_fixture.h"
@@ -144,8 +144,9 @@ TEST_P(Peers, ExtractedByteForByteWithFoldersAndTimes) {
     WriteFile(tmp.host("writer.py"), kPythonWriter);
     ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && " + c.command), 0) << c.command;
 
-    ArchiveSetPassword(c.password);
-    EXPECT_EQ(ArchiveExtract(Program("a.zip"), "*.*", Program("out"), 1), int(files.size()));
+    const archive::ExtractReport report =
+        archive::Extract(Program("a.zip"), Program("out"), {.password = c.password});
+    EXPECT_EQ(report.extracted, int(files.size()));
     for (const std::string& f : files) {
         std::string out = tmp.host("out/" + f);
         EXPECT_EQ(ReadFile(out), ReadFile(tmp.host(f))) << f;
@@ -158,7 +159,6 @@ TEST_P(Peers, ExtractedByteForByteWithFoldersAndTimes) {
     for (auto& e : fs::recursive_directory_iterator(tmp.host("out")))
         if (e.is_regular_file()) written.insert(fs::relative(e.path(), tmp.host("out")).string());
     EXPECT_EQ(written, std::set<std::string>(files.begin(), files.end()));
-    const ArchiveExtractReport& report = ArchiveLastExtractReport();
     EXPECT_EQ(report.unsafeName + report.wrongPassword + report.damagedData + report.unsupported +
                   report.cannotCreate,
               0);
@@ -200,10 +200,11 @@ TEST_P(Peers, EntryFieldsAsPythonReadsThem) {
     EXPECT_EQ(sawDescriptor, c.descriptors);
 
     // And the first entry through the engine's interface.
-    ASSERT_NE(ArchiveOpenRead(Program("a.zip")), 0);
-    ASSERT_EQ(ArchiveFirstEntry(), 0);
+    archive::ZipReader reader;
+    ASSERT_EQ(reader.Open(Program("a.zip")), archive::ReadOutcome::Ok);
+    ASSERT_EQ(reader.First(), archive::ReadOutcome::Ok);
     ArchiveEntryInfo first;
-    ASSERT_EQ(ArchiveGetEntryInfo(first), 0);
+    ASSERT_EQ(reader.Entry(first), archive::ReadOutcome::Ok);
     EXPECT_EQ(FieldsLine(first), ours.substr(0, ours.find('\n') + 1));
     EXPECT_EQ(first.name, "src\\");
 }
@@ -240,7 +241,7 @@ TEST_F(EngineTest, LinkStoredByZipBecomesAPlainFile) {
     fs::create_directories(tmp.host("src"));
     fs::create_symlink("/etc", tmp.host("src/etc-link"));
     ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && zip -qry a.zip src"), 0);
-    EXPECT_EQ(ArchiveExtract(Program("a.zip"), "*.*", Program("out"), 1), 1);
+    EXPECT_EQ(archive::Extract(Program("a.zip"), Program("out"), {}).extracted, 1);
     EXPECT_FALSE(fs::is_symlink(tmp.host("out/src/etc-link")));
     EXPECT_TRUE(fs::is_regular_file(tmp.host("out/src/etc-link")));
     EXPECT_EQ(ReadFile(tmp.host("out/src/etc-link")), "/etc");
@@ -260,7 +261,7 @@ TEST_F(EngineTest, Zip64RecordsAreReadFromTheirExtraField) {
         data[i] = char('a' + i % 26);
     WriteFile(tmp.host("src/gro\xC3\x9F.txt"), data);
     ASSERT_EQ(testing_support::Run("cd '" + tmp.host() + "' && zip -qr -fz a.zip src"), 0);
-    EXPECT_EQ(ArchiveExtract(Program("a.zip"), "*.*", Program("out"), 1), 1);
+    EXPECT_EQ(archive::Extract(Program("a.zip"), Program("out"), {}).extracted, 1);
     EXPECT_EQ(ReadFile(tmp.host("out/src/gro\xC3\x9F.txt")), data);
 }
 

@@ -1,7 +1,6 @@
 // The archive writer on the Linux host: the records it writes, its failures and limits,
 // and what other zip tools (Linux programs) make of its archives.
 #include "../writer_fixture.h"
-#include "archive/archive.h"
 #include "support/file_limit.h"
 #include "support/test_support.h"
 
@@ -101,10 +100,10 @@ TEST_F(Writer, EntryRecordsHoldWhatTheWriterDecides) {
             SetWriteTime(files.back(), kMay2008);
             if (c.readOnly) chmod(files.back().c_str(), 0444);
         }
-        std::vector<int> results;
+        Outcomes results;
         std::string archive = Pack(std::string("records") + (encrypted ? "-pw" : "") + ".zip",
                                    files, password, &results);
-        EXPECT_EQ(results, std::vector<int>(std::size(cases), 0));
+        EXPECT_EQ(results, Outcomes(std::size(cases), WriteOutcome::Ok));
 
         zr::Archive a = zr::Read(archive);
         ASSERT_TRUE(a.ok) << a.error;
@@ -201,11 +200,11 @@ TEST_F(Writer, EntryNamesAreOemTextWithForwardSlashes) {
     };
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate("namen.zip", APPEND_STATUS_CREATE));
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create("namen.zip", {.password = password}), WriteOutcome::Ok);
         for (const Case& c : cases)
-            EXPECT_EQ(ArchiveAddFile(c.path, c.keepPath), 0) << c.path;
-        ArchiveClose();
+            EXPECT_EQ(writer.AddFile(c.path, c.keepPath), WriteOutcome::Ok) << c.path;
+        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
         zr::Archive a = zr::Read(dir.host("namen.zip"));
         ASSERT_TRUE(a.ok) << a.error;
         ASSERT_EQ(a.entries.size(), std::size(cases));
@@ -225,16 +224,17 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
         const char* label;
         std::vector<int> answers;
         bool callback;
-        int result;
+        WriteOutcome result;
+        int code;
         std::size_t kept;    // bytes in the entry
         std::size_t reports; // including the end call
     };
     const Case cases[] = {
-        {"1 to the first report", {1}, true, ARCHIVE_ABORTED, 102400, 2},
-        {"1 to the second report", {0, 1}, true, ARCHIVE_ABORTED, 204800, 3},
-        {"2", {2, 2, 2}, true, 0, 250000, 4},
-        {"-1", {-1, -1, -1}, true, 0, 250000, 4},
-        {"no callback", {}, false, 0, 250000, 0},
+        {"1 to the first report", {1}, true, WriteOutcome::Aborted, ARCHIVE_ABORTED, 102400, 2},
+        {"1 to the second report", {0, 1}, true, WriteOutcome::Aborted, ARCHIVE_ABORTED, 204800, 3},
+        {"2", {2, 2, 2}, true, WriteOutcome::Ok, 0, 250000, 4},
+        {"-1", {-1, -1, -1}, true, WriteOutcome::Ok, 0, 250000, 4},
+        {"no sink", {}, false, WriteOutcome::Ok, 0, 250000, 0},
     };
     const std::string bytes = TextBytes(250000);
     std::string file = Make("abort.txt", bytes);
@@ -243,23 +243,24 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
         // One archive per password; after each case's file another one shows that the
         // archive goes on normally.
         std::string archive = dir.host(std::string("stop") + (*password ? "-pw" : "") + ".zip");
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program(archive), {.password = password}), WriteOutcome::Ok);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.label) + ", password '" + password + "'");
             calls = Recorder{};
             calls.answers = c.answers;
-            ArchiveSetCompressProgress(c.callback ? Record : nullptr);
-            EXPECT_EQ(ArchiveAddFile(Program(file), 0), c.result);
+            writer.options().progress = c.callback ? calls.Sink() : nullptr;
+            EXPECT_EQ(writer.AddFile(Program(file), 0), c.result);
+            EXPECT_EQ(writer.code(), c.code);
             ASSERT_EQ(calls.reports.size(), c.reports);
             if (c.callback) {
                 EXPECT_EQ(calls.reports.back().name, ""); // the end call, after a stop too
                 EXPECT_EQ(calls.reports.back().percent, 100.0f);
             }
-            ArchiveSetCompressProgress(nullptr);
-            EXPECT_EQ(ArchiveAddFile(Program(after), 0), 0);
+            writer.options().progress = nullptr;
+            EXPECT_EQ(writer.AddFile(Program(after), 0), WriteOutcome::Ok);
         }
-        ArchiveClose();
+        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
 
         zr::Archive a = zr::Read(archive);
         ASSERT_TRUE(a.ok) << a.error;
@@ -299,14 +300,15 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
 
 TEST_F(Writer, CreateWhileOpenFinishesTheFirstArchive) {
     std::string file = Make("a.txt", TextBytes(2000));
-    ASSERT_NE(0, ArchiveCreate(Program(dir.host("eins.zip")), APPEND_STATUS_CREATE));
-    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
-    ASSERT_NE(0, ArchiveCreate(Program(dir.host("zwei.zip")), APPEND_STATUS_CREATE));
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(dir.host("eins.zip")), {}), WriteOutcome::Ok);
+    ASSERT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::Ok);
+    ASSERT_EQ(writer.Create(Program(dir.host("zwei.zip")), {}), WriteOutcome::Ok);
     zr::Archive first = zr::Read(dir.host("eins.zip"));
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_EQ(first.entries.size(), 1u);
     ExpectPeersAccept(dir.host("eins.zip"), "", {file});
-    ArchiveClose();
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
     zr::Archive second = zr::Read(dir.host("zwei.zip"));
     ASSERT_TRUE(second.ok) << second.error;
     EXPECT_TRUE(second.entries.empty());
@@ -318,12 +320,12 @@ TEST_F(Writer, ANewArchiveReplacesAnExistingFileOnlyWhenClosed) {
     std::string file = Make("a.txt", TextBytes(3000));
     std::string old = Make("alt.zip", TextBytes(5000));
     const std::string oldBytes = ts::ReadFile(old);
-    ASSERT_NE(0, ArchiveCreate(Program(old), APPEND_STATUS_CREATE));
-    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(old), {}), WriteOutcome::Ok);
+    ASSERT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::Ok);
     EXPECT_EQ(ts::ReadFile(old), oldBytes);
     EXPECT_EQ(FolderListing(dir.host()), (std::set<std::string>{"a.txt", "alt.zip"}));
-    ArchiveClose();
-    EXPECT_EQ(ArchiveLastCloseResult(), 0);
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
     zr::Archive a = zr::Read(old);
     ASSERT_TRUE(a.ok) << a.error;
     EXPECT_EQ(a.entries.size(), 1u);
@@ -332,21 +334,20 @@ TEST_F(Writer, ANewArchiveReplacesAnExistingFileOnlyWhenClosed) {
     // A link at the target is replaced, never written through.
     std::string other = Make("anderes.txt", "bleibt");
     fs::create_symlink(other, dir.host("link.zip"));
-    ASSERT_NE(0, ArchiveCreate(Program(dir.host("link.zip")), APPEND_STATUS_CREATE));
-    ArchiveClose();
-    EXPECT_EQ(ArchiveLastCloseResult(), 0);
+    ASSERT_EQ(writer.Create(Program(dir.host("link.zip")), {}), WriteOutcome::Ok);
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
     EXPECT_EQ(ts::ReadFile(other), "bleibt");
     EXPECT_FALSE(fs::is_symlink(dir.host("link.zip")));
     EXPECT_TRUE(zr::Read(dir.host("link.zip")).ok);
 
     // A target that turned read-only meanwhile cannot be replaced: the close reports it,
     // and the complete new archive is dropped rather than put anywhere else.
-    ASSERT_NE(0, ArchiveCreate(Program(old), APPEND_STATUS_CREATE));
-    ASSERT_EQ(ArchiveAddFile(Program(file), 0), 0);
+    ASSERT_EQ(writer.Create(Program(old), {}), WriteOutcome::Ok);
+    ASSERT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::Ok);
     const std::string placedBytes = ts::ReadFile(old);
     chmod(old.c_str(), 0444);
-    ArchiveClose();
-    EXPECT_EQ(ArchiveLastCloseResult(), ARCHIVE_FAILED);
+    EXPECT_EQ(writer.Finish(), WriteOutcome::CannotPlace);
+    EXPECT_EQ(writer.code(), ARCHIVE_FAILED);
     EXPECT_EQ(ts::ReadFile(old), placedBytes);
     chmod(old.c_str(), 0644);
     fs::remove(dir.host("link.zip"));
@@ -355,9 +356,10 @@ TEST_F(Writer, ANewArchiveReplacesAnExistingFileOnlyWhenClosed) {
 
     // What can never take the target's name is refused at once.
     fs::create_directories(dir.host("Ordner.zip"));
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("Ordner.zip")), APPEND_STATUS_CREATE), 0);
-    EXPECT_EQ(ArchiveCreate("", APPEND_STATUS_CREATE), 0);
-    EXPECT_EQ(ArchiveCreate(Program(dir.host("fehlt")) + "\\", APPEND_STATUS_CREATE), 0);
+    EXPECT_EQ(writer.Create(Program(dir.host("Ordner.zip")), {}), WriteOutcome::CannotCreate);
+    EXPECT_EQ(writer.Create("", {}), WriteOutcome::CannotCreate);
+    EXPECT_EQ(writer.Create(Program(dir.host("fehlt")) + "\\", {}), WriteOutcome::CannotCreate);
+    EXPECT_FALSE(writer.IsOpen());
 }
 
 TEST_F(Writer, CreateRefusesAReadOnlyFileEvenForRoot) {
@@ -366,8 +368,9 @@ TEST_F(Writer, CreateRefusesAReadOnlyFileEvenForRoot) {
         std::string old = Pack("ro.zip", {Make("a.txt", "abc")}, "");
         std::string bytes = ts::ReadFile(old);
         chmod(old.c_str(), 0444);
-        EXPECT_EQ(ArchiveCreate(Program(old), mode), 0);
-        ArchiveClose();
+        ZipWriter writer;
+        EXPECT_EQ(writer.Create(Program(old), {.appendMode = mode}), WriteOutcome::CannotCreate);
+        EXPECT_EQ(writer.Finish(), WriteOutcome::NotOpen);
         EXPECT_EQ(ts::ReadFile(old), bytes);
         chmod(old.c_str(), 0644);
     }
@@ -378,14 +381,16 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
     std::string b = Make("b.txt", TextBytes(3000, 2));
     // ADDINZIP: old entries and the old comment stay unless a new comment is given.
     std::string archive = dir.host("add.zip");
-    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
-    ASSERT_EQ(ArchiveAddFile(Program(a), 0), 0);
-    ArchiveClose("alter Kommentar");
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(archive), {}), WriteOutcome::Ok);
+    ASSERT_EQ(writer.AddFile(Program(a), 0), WriteOutcome::Ok);
+    ASSERT_EQ(writer.Finish("alter Kommentar"), WriteOutcome::Ok);
     for (const char* password : {"", "geheim"}) {
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
-        ASSERT_EQ(ArchiveAddFile(Program(b), 0), 0);
-        ArchiveClose();
+        ASSERT_EQ(writer.Create(Program(archive),
+                                {.appendMode = APPEND_STATUS_ADDINZIP, .password = password}),
+                  WriteOutcome::Ok);
+        ASSERT_EQ(writer.AddFile(Program(b), 0), WriteOutcome::Ok);
+        ASSERT_EQ(writer.Finish(), WriteOutcome::Ok);
     }
     zr::Archive added = zr::Read(archive);
     ASSERT_TRUE(added.ok) << added.error;
@@ -393,11 +398,11 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
     EXPECT_EQ(added.comment, "alter Kommentar");
     EXPECT_EQ(added.entries[2].flags, 0x0003);
     ExpectPeersAccept(archive, "geheim", {a, b, b});
-    ArchiveSetPassword("");
     // A shorter comment than before leaves nothing of the old one behind.
     for (const char* comment : {"neuer, l\xE4ngerer Kommentar", "neu"}) {
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
-        ArchiveClose(comment);
+        ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
+                  WriteOutcome::Ok);
+        ASSERT_EQ(writer.Finish(comment), WriteOutcome::Ok);
         zr::Archive got = zr::Read(archive);
         ASSERT_TRUE(got.ok) << got.error;
         EXPECT_EQ(got.comment, comment);
@@ -407,9 +412,10 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
     // CREATEAFTER: the archive follows the file's bytes; its offsets count from the start.
     std::string prefix = TextBytes(5000, 9);
     std::string after = Make("after.bin", prefix);
-    ASSERT_NE(0, ArchiveCreate(Program(after), APPEND_STATUS_CREATEAFTER));
-    ASSERT_EQ(ArchiveAddFile(Program(a), 0), 0);
-    ArchiveClose();
+    ASSERT_EQ(writer.Create(Program(after), {.appendMode = APPEND_STATUS_CREATEAFTER}),
+              WriteOutcome::Ok);
+    ASSERT_EQ(writer.AddFile(Program(a), 0), WriteOutcome::Ok);
+    ASSERT_EQ(writer.Finish(), WriteOutcome::Ok);
     zr::Archive behind = zr::Read(after);
     ASSERT_TRUE(behind.ok) << behind.error;
     ASSERT_EQ(behind.entries.size(), 1u);
@@ -423,21 +429,22 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
 TEST_F(Writer, FilesTooLargeForTheFormatAreRefusedBeforeAnythingIsWritten) {
     std::string small = Make("klein.txt", TextBytes(1000));
     const std::uint64_t sizes[] = {kFourGiB, kFourGiB - 1, kFourGiB + 12345, 5 * kFourGiB};
-    ArchiveSetCompressProgress(Record);
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate(Program(dir.host("gross.zip")), APPEND_STATUS_CREATE));
-        ASSERT_EQ(ArchiveAddFile(Program(small), 0), 0);
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program(dir.host("gross.zip")),
+                                {.password = password, .progress = calls.Sink()}),
+                  WriteOutcome::Ok);
+        ASSERT_EQ(writer.AddFile(Program(small), 0), WriteOutcome::Ok);
         calls.reports.clear();
         for (std::uint64_t size : sizes) {
             std::string big = dir.host("gross.bin"); // sparse: costs no disk
             { std::ofstream(big, std::ios::trunc); }
             fs::resize_file(big, size);
-            EXPECT_EQ(ArchiveAddFile(Program(big), 0), ARCHIVE_FAILED) << size;
+            EXPECT_EQ(writer.AddFile(Program(big), 0), WriteOutcome::DoesNotFit) << size;
         }
         EXPECT_TRUE(calls.reports.empty());
-        ArchiveClose();
+        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
         zr::Archive a = zr::Read(dir.host("gross.zip"));
         ASSERT_TRUE(a.ok) << a.error;
         ASSERT_EQ(a.entries.size(), 1u);
@@ -452,11 +459,14 @@ TEST_F(Writer, AnArchiveNearFourGiBTakesWhatFitsAndRefusesTheRest) {
     std::string archive = dir.host("voll.zip");
     { std::ofstream(archive, std::ios::trunc); }
     fs::resize_file(archive, 0xFFFFFFFFull - 200000);
-    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATEAFTER));
-    EXPECT_EQ(ArchiveAddFile(Program(fits), 0), 0);
-    EXPECT_EQ(ArchiveAddFile(Program(tooBig), 0), ARCHIVE_FAILED);
-    EXPECT_EQ(ArchiveAddFile(Program(fits), 0), 0);
-    ArchiveClose(std::string(0xFFFF, 'c')); // even the longest comment still fits
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_CREATEAFTER}),
+              WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(fits), 0), WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(tooBig), 0), WriteOutcome::DoesNotFit);
+    EXPECT_EQ(writer.AddFile(Program(fits), 0), WriteOutcome::Ok);
+    // Even the longest comment still fits.
+    EXPECT_EQ(writer.Finish(std::string(0xFFFF, 'c')), WriteOutcome::Ok);
     zr::Archive a = zr::Read(archive);
     ASSERT_TRUE(a.ok) << a.error;
     EXPECT_LT(a.fileSize, 0xFFFFFFFFull);
@@ -469,7 +479,6 @@ TEST_F(Writer, AnArchiveNearFourGiBTakesWhatFitsAndRefusesTheRest) {
 TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
-        ArchiveSetPassword(password);
         // Larger than two chunks, and growing faster than it is read: the copy never
         // catches up with its end.
         std::string growing = Make("waechst.log", RandomBytes(2 * 102400 + 1000, 1));
@@ -480,13 +489,16 @@ TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
                 std::ofstream(growing, std::ios::app | std::ios::binary)
                     << RandomBytes(200000, seed++);
         };
-        ArchiveSetCompressProgress(Record);
         std::string archive = dir.host(std::string("grenze") + (*password ? "-pw" : "") + ".zip");
         { std::ofstream(archive, std::ios::trunc); }
         fs::resize_file(archive, 0xFFFFFFFFull - 400000);
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATEAFTER));
-        EXPECT_EQ(ArchiveAddFile(Program(growing), 0), ARCHIVE_FAILED);
-        ArchiveClose();
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_CREATEAFTER,
+                                                   .password = password,
+                                                   .progress = calls.Sink()}),
+                  WriteOutcome::Ok);
+        EXPECT_EQ(writer.AddFile(Program(growing), 0), WriteOutcome::DoesNotFit);
+        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
         EXPECT_EQ(calls.reports.back().name, "");
 
         zr::Archive a = zr::Read(archive);
@@ -508,17 +520,19 @@ TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
 TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
     std::string empty = Make("leer.txt", "");
     std::string archive = dir.host("viele.zip");
-    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(archive), {}), WriteOutcome::Ok);
     int failures = 0;
     for (int i = 0; i < 0xFFFE; ++i)
-        failures += ArchiveAddFile(Program(empty), 0) != 0;
+        failures += writer.AddFile(Program(empty), 0) != WriteOutcome::Ok;
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(ArchiveAddFile(Program(empty), 0), ARCHIVE_FAILED);
-    ArchiveClose();
+    EXPECT_EQ(writer.AddFile(Program(empty), 0), WriteOutcome::DoesNotFit);
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
     // An archive that is already full takes nothing more either.
-    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
-    EXPECT_EQ(ArchiveAddFile(Program(empty), 0), ARCHIVE_FAILED);
-    ArchiveClose();
+    ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
+              WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(empty), 0), WriteOutcome::DoesNotFit);
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
     zr::Archive a = zr::Read(archive);
     ASSERT_TRUE(a.ok) << a.error;
     EXPECT_EQ(a.entries.size(), 0xFFFEu);
@@ -538,10 +552,10 @@ TEST_F(Writer, SizesAroundEveryBufferComeBackWhole) {
             Make("s" + std::to_string(size) + ".bin", RandomBytes(size, unsigned(size))));
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
-        std::vector<int> results;
+        Outcomes results;
         std::string archive = Pack(*password ? "b-pw.zip" : "b.zip", files, password, &results);
-        EXPECT_EQ(results, std::vector<int>(files.size(), 0));
-        EXPECT_EQ(ArchiveLastCloseResult(), 0);
+        EXPECT_EQ(results, Outcomes(files.size(), WriteOutcome::Ok));
+        EXPECT_EQ(finished, WriteOutcome::Ok);
         zr::Archive a = zr::Read(archive);
         ASSERT_TRUE(a.ok) << a.error;
         ASSERT_EQ(a.entries.size(), files.size());
@@ -579,38 +593,42 @@ TEST_F(Writer, AFullDiskIsReportedAndTheOldArchiveKeepsItsBytes) {
         for (rlim_t limit : limits) {
             SCOPED_TRACE("limit " + std::to_string(limit) + " of " + std::to_string(full) +
                          ", password '" + password + "'");
-            ArchiveSetPassword(password);
-            std::vector<int> results;
-            int closed;
+            Outcomes results;
+            WriteOutcome closed;
+            int closedCode;
             {
                 ts::FileSizeLimit disk(limit);
-                ASSERT_NE(0, ArchiveCreate(Program(target), APPEND_STATUS_CREATE));
+                ZipWriter writer;
+                ASSERT_EQ(writer.Create(Program(target), {.password = password}), WriteOutcome::Ok);
                 for (const auto& f : files)
-                    results.push_back(ArchiveAddFile(Program(f), 0));
-                ArchiveClose();
-                closed = ArchiveLastCloseResult();
+                    results.push_back(writer.AddFile(Program(f), 0));
+                closed = writer.Finish();
+                closedCode = writer.code();
             }
             EXPECT_EQ(FolderListing(dir.host()), listing); // no pending file left behind
             if (limit >= full) {
-                EXPECT_EQ(results, std::vector<int>(files.size(), 0));
-                EXPECT_EQ(closed, 0);
+                EXPECT_EQ(results, Outcomes(files.size(), WriteOutcome::Ok));
+                EXPECT_EQ(closed, WriteOutcome::Ok);
                 zr::Archive a = zr::Read(target);
                 ASSERT_TRUE(a.ok) << a.error;
                 EXPECT_EQ(a.entries.size(), files.size());
                 ts::WriteFile(target, oldBytes); // the old archive again for the next case
                 continue;
             }
-            EXPECT_LT(closed, 0);
+            EXPECT_EQ(closed, WriteOutcome::WriteFailed);
+            EXPECT_LT(closedCode, 0);
             EXPECT_EQ(ts::ReadFile(target), oldBytes);
             // Once a write failed, the archive takes nothing more.
-            auto failed = std::find_if(results.begin(), results.end(), [](int r) { return r < 0; });
-            EXPECT_TRUE(std::all_of(failed, results.end(), [](int r) { return r < 0; }));
+            auto isFailed = [](WriteOutcome r) { return r == WriteOutcome::WriteFailed; };
+            auto failed = std::find_if(results.begin(), results.end(), isFailed);
+            EXPECT_TRUE(std::all_of(failed, results.end(), isFailed));
+            EXPECT_TRUE(std::all_of(results.begin(), failed,
+                                    [](WriteOutcome r) { return r == WriteOutcome::Ok; }));
             if (limit <= 4096) {
-                EXPECT_LT(results[0], 0);
+                EXPECT_EQ(results[0], WriteOutcome::WriteFailed);
             }
         }
     }
-    ArchiveSetPassword("");
     EXPECT_EQ(0, ts::Run("unzip -tq " + Quote(target) + " >/dev/null 2>&1"));
 
     // Appending writes into the file itself, which then cannot stay as it was; the
@@ -618,11 +636,14 @@ TEST_F(Writer, AFullDiskIsReportedAndTheOldArchiveKeepsItsBytes) {
     for (int mode : {APPEND_STATUS_CREATEAFTER, APPEND_STATUS_ADDINZIP}) {
         SCOPED_TRACE(mode);
         ts::FileSizeLimit disk(fs::file_size(target) + 1000);
-        ASSERT_NE(0, ArchiveCreate(Program(target), mode));
-        EXPECT_LT(ArchiveAddFile(Program(files[0]), 0), 0);
-        EXPECT_LT(ArchiveAddFile(Program(files[2]), 0), 0);
-        ArchiveClose();
-        EXPECT_LT(ArchiveLastCloseResult(), 0);
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program(target), {.appendMode = mode}), WriteOutcome::Ok);
+        EXPECT_EQ(writer.AddFile(Program(files[0]), 0), WriteOutcome::WriteFailed);
+        EXPECT_LT(writer.code(), 0);
+        EXPECT_EQ(writer.AddFile(Program(files[2]), 0), WriteOutcome::WriteFailed);
+        EXPECT_LT(writer.code(), 0);
+        EXPECT_EQ(writer.Finish(), WriteOutcome::WriteFailed);
+        EXPECT_LT(writer.code(), 0);
     }
 }
 
@@ -635,7 +656,6 @@ TEST_F(Writer, APackKilledPartWayLeavesTheOldArchiveWhole) {
     const std::string target = Pack("alt.zip", {small}, "");
     const std::string oldBytes = ts::ReadFile(target);
     const std::set<std::string> listing = FolderListing(dir.host());
-    static int signalFd = -1;
     for (const std::string& archive : {target, dir.host("neu.zip")}) {
         for (int filesBefore : {0, 1}) {
             SCOPED_TRACE(archive + ", " + std::to_string(filesBefore) + " files before");
@@ -646,18 +666,19 @@ TEST_F(Writer, APackKilledPartWayLeavesTheOldArchiveWhole) {
             if (child == 0) {
                 // Tells the test that the first chunk of the big file is in the archive,
                 // then waits to be killed.
-                signalFd = pipeFds[1];
-                if (ArchiveCreate(Program(archive), APPEND_STATUS_CREATE) == 0) _exit(2);
+                const int signalFd = pipeFds[1];
+                ZipWriter writer;
+                if (writer.Create(Program(archive), {}) != WriteOutcome::Ok) _exit(2);
                 for (int i = 0; i < filesBefore; ++i)
-                    ArchiveAddFile(Program(small), 0);
-                ArchiveSetCompressProgress([](const std::string&, float) {
+                    writer.AddFile(Program(small), 0);
+                writer.options().progress = [signalFd](const std::string&, float) {
                     char c = 'x';
                     if (write(signalFd, &c, 1) != 1) _exit(3);
                     for (;;)
                         pause();
                     return 0;
-                });
-                ArchiveAddFile(Program(big), 0);
+                };
+                writer.AddFile(Program(big), 0);
                 _exit(1);
             }
             close(pipeFds[1]);
@@ -690,16 +711,16 @@ TEST_F(Writer, OnlyRegularFilesArePacked) {
                                    "\\dev\\zero"};
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate(Program(dir.host("f.zip")), APPEND_STATUS_CREATE));
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program(dir.host("f.zip")), {.password = password}),
+                  WriteOutcome::Ok);
         {
             ts::BlockingGuard bounded(60); // a source that blocks ends this test program
             for (const auto& path : special)
-                EXPECT_EQ(ArchiveAddFile(path, 0), ARCHIVE_FAILED) << path;
+                EXPECT_EQ(writer.AddFile(path, 0), WriteOutcome::CannotRead) << path;
         }
-        EXPECT_EQ(ArchiveAddFile(Program(good), 0), 0);
-        ArchiveClose();
-        EXPECT_EQ(ArchiveLastCloseResult(), 0);
+        EXPECT_EQ(writer.AddFile(Program(good), 0), WriteOutcome::Ok);
+        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
         zr::Archive a = zr::Read(dir.host("f.zip"));
         ASSERT_TRUE(a.ok) << a.error;
         ASSERT_EQ(a.entries.size(), 1u);
@@ -714,13 +735,14 @@ TEST_F(Writer, AddInZipOntoAnArchiveWithoutEntriesAddsTheFile) {
     for (const char* comment : {"", "Kommentar"}) {
         SCOPED_TRACE(comment);
         const std::string archive = dir.host("leer.zip");
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
-        ArchiveClose(comment);
+        ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program(archive), {}), WriteOutcome::Ok);
+        ASSERT_EQ(writer.Finish(comment), WriteOutcome::Ok);
         ASSERT_EQ(fs::file_size(archive), 22u + std::strlen(comment));
-        ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
-        EXPECT_EQ(ArchiveAddFile(Program(file), 0), 0);
-        ArchiveClose();
-        EXPECT_EQ(ArchiveLastCloseResult(), 0);
+        ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
+                  WriteOutcome::Ok);
+        EXPECT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::Ok);
+        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
         zr::Archive a = zr::Read(archive);
         ASSERT_TRUE(a.ok) << a.error;
         ASSERT_EQ(a.entries.size(), 1u);
@@ -841,13 +863,16 @@ TEST_F(Writer, TheEngineReadsNonAsciiNamesBack) {
     std::vector<std::string> files;
     for (const NameCase& c : kNameCases)
         files.push_back(Make("src/" + c.host, bytes));
-    const std::string archive = Pack("namen.zip", files, "");
-    ASSERT_NE(0, ArchiveOpenRead(Program(archive)));
-    ASSERT_EQ(ArchiveFirstEntry(), 0);
+    const std::string packed = Pack("namen.zip", files, "");
+    archive::ZipReader reader;
+    ASSERT_EQ(reader.Open(Program(packed)), archive::ReadOutcome::Ok);
+    ASSERT_EQ(reader.First(), archive::ReadOutcome::Ok);
     ArchiveEntryInfo info;
-    ASSERT_EQ(ArchiveGetEntryInfo(info), 0);
+    ASSERT_EQ(reader.Entry(info), archive::ReadOutcome::Ok);
     EXPECT_EQ(info.name, kNameCases[0].local);
-    EXPECT_EQ(ArchiveExtract(Program(archive), "*.*", Program(dir.host("raus")), 0), 3);
+    EXPECT_EQ(
+        archive::Extract(Program(packed), Program(dir.host("raus")), {.keepPaths = 0}).extracted,
+        3);
     std::set<std::string> expected;
     for (const NameCase& c : kNameCases)
         expected.insert(c.host);
@@ -874,9 +899,11 @@ TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
     // Appending with a comment rewrites the central directory in place.
     std::string more = Make("mehr.txt", TextBytes(70000, 5));
     SetWriteTime(more, kMay2008 + 7200);
-    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
-    EXPECT_EQ(ArchiveAddFile(Program(more), 0), 0);
-    ArchiveClose("Zelvanto");
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
+              WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(more), 0), WriteOutcome::Ok);
+    EXPECT_EQ(writer.Finish("Zelvanto"), WriteOutcome::Ok);
     bytes = ts::ReadFile(archive);
     EXPECT_EQ(bytes.size(), 193369u);
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
