@@ -40,6 +40,8 @@ enum class WriteOutcome {
     CannotCreate, // the archive cannot be made (or, to append, opened) at its path
     CannotRead,   // the file to add cannot be opened or read whole (it shrank, or went)
     DoesNotFit,   // the archive cannot hold the file (sizes, name length, entry count)
+    RepeatedName, // the archive already holds an entry of that name (byte for byte as
+                  // stored): a second one would hide or replace the first when unpacked
     Changed,      // the file changed between the checksum pass and the copy
     NoMemory,     // a buffer or a deflate state could not be had
     Aborted,      // the progress sink answered 1

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <set>
 
 namespace archive {
 namespace {
@@ -71,7 +72,8 @@ struct OpenWriter {
     std::string path;          // as Create got it
     int mode = APPEND_STATUS_CREATE;
     Account account;
-    Step failure = kOk; // the first write into the archive that failed
+    Step failure = kOk;          // the first write into the archive that failed
+    std::set<std::string> names; // every entry name the archive holds, as stored
 
     OpenWriter() = default;
     OpenWriter(const OpenWriter&) = delete;
@@ -135,6 +137,15 @@ void StartAccount(Held& w) {
         account.entries = static_cast<std::uint32_t>(std::min<uLong>(info.number_entry, 0xFFFF));
     else
         account.entries = 0xFFFF; // unknown: add nothing rather than risk the count
+    // The names the archive holds already, so that none is added a second time.
+    auto name = std::make_unique<char[]>(0x10000);
+    for (int step = old ? unzGoToFirstFile(old) : UNZ_END_OF_LIST_OF_FILE; step == UNZ_OK;
+         step = unzGoToNextFile(old)) {
+        unz_file_info entry{};
+        if (unzGetCurrentFileInfo(old, &entry, name.get(), 0x10000, nullptr, 0, nullptr, 0) ==
+            UNZ_OK)
+            w.names.insert(std::string(name.get(), std::min<uLong>(entry.size_filename, 0xFFFF)));
+    }
     if (old) unzClose(old);
 }
 
@@ -368,6 +379,7 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
     const std::string extra = UnicodePathField(localName, name);
     const bool encrypted = !options_.password.empty();
 
+    if (w.names.count(name)) return Done(WriteOutcome::RepeatedName, ARCHIVE_FAILED);
     const std::uint64_t headerTail = name.size() + extra.size();
     std::uint64_t budget = 0;
     Step room = CheckRoom(w, path, headerTail, name.size(), extra.size(), encrypted, budget);
@@ -396,6 +408,7 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
         if (entry && entry->IsOpen()) {
             closeResult = entry->Close();
             AccountForEntry(w.account, headerTail, true, 0);
+            w.names.insert(name);
         }
         return done(Settle(w, result, closeResult));
     }
@@ -428,6 +441,7 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
         closeResult = zipCloseFileInZip(w.zip);
     }
     AccountForEntry(w.account, headerTail, encrypted, copied);
+    w.names.insert(name);
     return done(Settle(w, result, closeResult));
 }
 

@@ -3,16 +3,39 @@
 // about the Linux host; process_interface_test.cpp the process-wide functions over it.
 #include "writer_fixture.h"
 
+#include <zlib.h>
+
 namespace writer_test {
 namespace {
 
-TEST_F(Writer, TheSameFileTwiceGivesTwoEntries) {
-    std::string file = Make("a.txt", TextBytes(1000));
-    zr::Archive a = zr::Read(Pack("twice.zip", {file, file}, ""));
+// One archive never holds two entries of one name: unpacked, the second would hide or
+// replace the first. The second file of that name is refused before anything is written,
+// also when appending to an archive that holds the name already.
+TEST_F(Writer, ANameTheArchiveHoldsIsRefusedTheSecondTime) {
+    std::string first = Make("a/index.html", "erste");
+    std::string second = Make("b/index.html", "zweite");
+    std::string other = Make("b/other.html", "andere");
+    Outcomes results;
+    const std::string archive = Pack("twice.zip", {first, second, first, other}, "", &results);
+    using archive::WriteOutcome;
+    EXPECT_EQ(results, (Outcomes{WriteOutcome::Ok, WriteOutcome::RepeatedName,
+                                 WriteOutcome::RepeatedName, WriteOutcome::Ok}));
+    zr::Archive a = zr::Read(archive);
     ASSERT_TRUE(a.ok) << a.error;
     ASSERT_EQ(a.entries.size(), 2u);
-    EXPECT_EQ(a.entries[0].name, "a.txt");
-    EXPECT_EQ(a.entries[1].name, "a.txt");
+    EXPECT_EQ(a.entries[0].name, "index.html");
+    EXPECT_EQ(a.entries[0].crc, crc32(0, reinterpret_cast<const Bytef*>("erste"), 5));
+    EXPECT_EQ(a.entries[1].name, "other.html");
+
+    archive::ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
+              WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(second), 0), WriteOutcome::RepeatedName);
+    EXPECT_EQ(writer.code(), ARCHIVE_FAILED);
+    EXPECT_EQ(writer.AddFile(Program(Make("c/neu.html", "neu")), 0), WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(Make("d/neu.html", "neu")), 0), WriteOutcome::RepeatedName);
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
+    EXPECT_EQ(zr::Read(archive).entries.size(), 3u);
 }
 
 TEST_F(Writer, ProgressReportsEveryChunkThenTheEndCall) {

@@ -96,7 +96,8 @@ TEST_F(Writer, EntryRecordsHoldWhatTheWriterDecides) {
         const std::uint16_t flags = encrypted ? 0x0003 : 0x0002;
         std::vector<std::string> files;
         for (const Case& c : cases) {
-            files.push_back(Make(std::string(password) + "/" + c.label + "/Bericht.txt", c.bytes));
+            files.push_back(Make(
+                std::string(password) + "/" + c.label + "/Bericht-" + c.label + ".txt", c.bytes));
             SetWriteTime(files.back(), kMay2008);
             if (c.readOnly) chmod(files.back().c_str(), 0444);
         }
@@ -127,7 +128,7 @@ TEST_F(Writer, EntryRecordsHoldWhatTheWriterDecides) {
             }
             EXPECT_EQ(e.externalAttributes, c.attributes);
             EXPECT_EQ(e.diskStart, 0);
-            EXPECT_EQ(e.name, "Bericht.txt");
+            EXPECT_EQ(e.name, std::string("Bericht-") + c.label + ".txt");
             EXPECT_EQ(e.extra, "");
             EXPECT_EQ(e.comment, "");
             // The local header carries the final values, so no data descriptor is needed.
@@ -198,22 +199,23 @@ TEST_F(Writer, EntryNamesAreOemTextWithForwardSlashes) {
         {"C:\\Daten\\\\Bericht \xE4.txt", 1, "C:/Daten//Bericht \x84.txt"},
         {"C:/Daten/Bericht \xE4.txt", 0, "Bericht \x84.txt"},
     };
+    // One archive per case: two of the cases give the same name, which one archive holds
+    // only once.
     for (const char* password : {"", "geheim"}) {
-        SCOPED_TRACE(password);
-        ZipWriter writer;
-        ASSERT_EQ(writer.Create("namen.zip", {.password = password}), WriteOutcome::Ok);
-        for (const Case& c : cases)
-            EXPECT_EQ(writer.AddFile(c.path, c.keepPath), WriteOutcome::Ok) << c.path;
-        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
-        zr::Archive a = zr::Read(dir.host("namen.zip"));
-        ASSERT_TRUE(a.ok) << a.error;
-        ASSERT_EQ(a.entries.size(), std::size(cases));
-        for (std::size_t i = 0; i < std::size(cases); ++i) {
-            EXPECT_EQ(a.entries[i].name, cases[i].name);
-            EXPECT_EQ(a.entries[i].flags & 0x0800, 0); // never marked as UTF-8
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(password) + " " + c.path);
+            ZipWriter writer;
+            ASSERT_EQ(writer.Create("namen.zip", {.password = password}), WriteOutcome::Ok);
+            EXPECT_EQ(writer.AddFile(c.path, c.keepPath), WriteOutcome::Ok);
+            EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
+            zr::Archive a = zr::Read(dir.host("namen.zip"));
+            ASSERT_TRUE(a.ok) << a.error;
+            ASSERT_EQ(a.entries.size(), 1u);
+            EXPECT_EQ(a.entries[0].name, c.name);
+            EXPECT_EQ(a.entries[0].flags & 0x0800, 0); // never marked as UTF-8
+            std::string content = dir.host("C:/Daten/Bericht \xC3\xA4.txt");
+            ExpectPeersAccept(dir.host("namen.zip"), password, {content});
         }
-        std::string content = dir.host("C:/Daten/Bericht \xC3\xA4.txt");
-        ExpectPeersAccept(dir.host("namen.zip"), password, {content, content, content, content});
     }
 }
 
@@ -237,20 +239,25 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
         {"no sink", {}, false, WriteOutcome::Ok, 0, 250000, 0},
     };
     const std::string bytes = TextBytes(250000);
-    std::string file = Make("abort.txt", bytes);
-    std::string after = Make("after.txt", TextBytes(500, 3));
+    // A file and the one after it per case, as one archive holds each name once.
+    std::vector<std::string> files, afters;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        files.push_back(Make("abort" + std::to_string(i) + ".txt", bytes));
+        afters.push_back(Make("after" + std::to_string(i) + ".txt", TextBytes(500, 3)));
+    }
     for (const char* password : {"", "geheim"}) {
         // One archive per password; after each case's file another one shows that the
         // archive goes on normally.
         std::string archive = dir.host(std::string("stop") + (*password ? "-pw" : "") + ".zip");
         ZipWriter writer;
         ASSERT_EQ(writer.Create(Program(archive), {.password = password}), WriteOutcome::Ok);
-        for (const Case& c : cases) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
             SCOPED_TRACE(std::string(c.label) + ", password '" + password + "'");
             calls = Recorder{};
             calls.answers = c.answers;
             writer.options().progress = c.callback ? calls.Sink() : nullptr;
-            EXPECT_EQ(writer.AddFile(Program(file), 0), c.result);
+            EXPECT_EQ(writer.AddFile(Program(files[i]), 0), c.result);
             EXPECT_EQ(writer.code(), c.code);
             ASSERT_EQ(calls.reports.size(), c.reports);
             if (c.callback) {
@@ -258,7 +265,7 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
                 EXPECT_EQ(calls.reports.back().percent, 100.0f);
             }
             writer.options().progress = nullptr;
-            EXPECT_EQ(writer.AddFile(Program(after), 0), WriteOutcome::Ok);
+            EXPECT_EQ(writer.AddFile(Program(afters[i]), 0), WriteOutcome::Ok);
         }
         EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
 
@@ -288,7 +295,7 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
             }
             EXPECT_EQ(zr::Content(a.entries[2 * i + 1], password, ok), TextBytes(500, 3));
             expected.push_back(Make("expected" + std::to_string(i), kept));
-            expected.push_back(after);
+            expected.push_back(afters[i]);
         }
         // A stopped encrypted entry's check bytes no longer match its CRC, so peers
         // rightly refuse its password; the archive without a password must pass them.
@@ -378,18 +385,23 @@ TEST_F(Writer, CreateRefusesAReadOnlyFileEvenForRoot) {
 
 TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
     std::string a = Make("a.txt", TextBytes(3000, 1));
-    std::string b = Make("b.txt", TextBytes(3000, 2));
+    // One name per append: an archive holds each name once.
+    const std::string appended[] = {Make("b.txt", TextBytes(3000, 2)),
+                                    Make("c.txt", TextBytes(3000, 2))};
+    const std::string& b = appended[0];
+    const std::string& c = appended[1];
     // ADDINZIP: old entries and the old comment stay unless a new comment is given.
     std::string archive = dir.host("add.zip");
     ZipWriter writer;
     ASSERT_EQ(writer.Create(Program(archive), {}), WriteOutcome::Ok);
     ASSERT_EQ(writer.AddFile(Program(a), 0), WriteOutcome::Ok);
     ASSERT_EQ(writer.Finish("alter Kommentar"), WriteOutcome::Ok);
-    for (const char* password : {"", "geheim"}) {
+    for (const std::string& file : appended) {
+        const char* password = &file == &b ? "" : "geheim";
         ASSERT_EQ(writer.Create(Program(archive),
                                 {.appendMode = APPEND_STATUS_ADDINZIP, .password = password}),
                   WriteOutcome::Ok);
-        ASSERT_EQ(writer.AddFile(Program(b), 0), WriteOutcome::Ok);
+        ASSERT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::Ok);
         ASSERT_EQ(writer.Finish(), WriteOutcome::Ok);
     }
     zr::Archive added = zr::Read(archive);
@@ -397,7 +409,7 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
     ASSERT_EQ(added.entries.size(), 3u);
     EXPECT_EQ(added.comment, "alter Kommentar");
     EXPECT_EQ(added.entries[2].flags, 0x0003);
-    ExpectPeersAccept(archive, "geheim", {a, b, b});
+    ExpectPeersAccept(archive, "geheim", {a, b, c});
     // A shorter comment than before leaves nothing of the old one behind.
     for (const char* comment : {"neuer, l\xE4ngerer Kommentar", "neu"}) {
         ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
@@ -407,7 +419,7 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
         ASSERT_TRUE(got.ok) << got.error;
         EXPECT_EQ(got.comment, comment);
     }
-    ExpectPeersAccept(archive, "geheim", {a, b, b});
+    ExpectPeersAccept(archive, "geheim", {a, b, c});
 
     // CREATEAFTER: the archive follows the file's bytes; its offsets count from the start.
     std::string prefix = TextBytes(5000, 9);
@@ -455,6 +467,7 @@ TEST_F(Writer, FilesTooLargeForTheFormatAreRefusedBeforeAnythingIsWritten) {
 // An archive written behind a sparse prefix of nearly 4 GiB has little room left.
 TEST_F(Writer, AnArchiveNearFourGiBTakesWhatFitsAndRefusesTheRest) {
     std::string fits = Make("passt.bin", RandomBytes(50000));
+    std::string fitsToo = Make("passt-auch.bin", RandomBytes(50000));
     std::string tooBig = Make("zu-gross.bin", RandomBytes(150000));
     std::string archive = dir.host("voll.zip");
     { std::ofstream(archive, std::ios::trunc); }
@@ -464,14 +477,14 @@ TEST_F(Writer, AnArchiveNearFourGiBTakesWhatFitsAndRefusesTheRest) {
               WriteOutcome::Ok);
     EXPECT_EQ(writer.AddFile(Program(fits), 0), WriteOutcome::Ok);
     EXPECT_EQ(writer.AddFile(Program(tooBig), 0), WriteOutcome::DoesNotFit);
-    EXPECT_EQ(writer.AddFile(Program(fits), 0), WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(fitsToo), 0), WriteOutcome::Ok);
     // Even the longest comment still fits.
     EXPECT_EQ(writer.Finish(std::string(0xFFFF, 'c')), WriteOutcome::Ok);
     zr::Archive a = zr::Read(archive);
     ASSERT_TRUE(a.ok) << a.error;
     EXPECT_LT(a.fileSize, 0xFFFFFFFFull);
     ASSERT_EQ(a.entries.size(), 2u);
-    ExpectPeersAccept(archive, "", {fits, fits}, false);
+    ExpectPeersAccept(archive, "", {fits, fitsToo}, false);
 }
 
 // A file that keeps growing while it is copied must not carry the archive past 4 GiB:
@@ -518,15 +531,19 @@ TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
 }
 
 TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
-    std::string empty = Make("leer.txt", "");
+    // Empty files of names of their own, as an archive holds each name once.
+    std::vector<std::string> files;
+    for (int i = 0; i <= 0xFFFF; ++i)
+        files.push_back(Make("viele/" + std::to_string(i), ""));
+    const std::string& empty = files.back();
     std::string archive = dir.host("viele.zip");
     ZipWriter writer;
     ASSERT_EQ(writer.Create(Program(archive), {}), WriteOutcome::Ok);
     int failures = 0;
     for (int i = 0; i < 0xFFFE; ++i)
-        failures += writer.AddFile(Program(empty), 0) != WriteOutcome::Ok;
+        failures += writer.AddFile(Program(files[std::size_t(i)]), 0) != WriteOutcome::Ok;
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(writer.AddFile(Program(empty), 0), WriteOutcome::DoesNotFit);
+    EXPECT_EQ(writer.AddFile(Program(files[0xFFFE]), 0), WriteOutcome::DoesNotFit);
     EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
     // An archive that is already full takes nothing more either.
     ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
