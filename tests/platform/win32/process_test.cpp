@@ -1,8 +1,7 @@
 // The process on Windows: the environment ignores letter case by nature, the running
 // program is found, and StartHeldProgram starts the held program with CreateProcessA and
-// never hands a file to the shell. The started program is this test program again: when
-// it finds ZEL_LAUNCH_RECORD set, it records its command line and its current folder
-// there before any test runs, and ends.
+// never hands a file to the shell. The started program is this test program again, which
+// records its command line and its current folder (support/start_recorder.cpp).
 #include "platform/held_program.h"
 #include "platform/process.h"
 #include "support/test_support.h"
@@ -17,29 +16,8 @@ namespace {
 
 namespace ts = testing_support;
 
-const char kRecordVariable[] = "ZEL_LAUNCH_RECORD";
-
-// Writes a file with the system's calls alone (the recorder runs before the runtime's
-// own objects are made).
-void Record(const std::string& path, const std::string& text) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    ::WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
-    ::CloseHandle(h);
-}
-
-// Runs before main in every start of the program.
-const bool kRecorded = [] {
-    char folder[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableA(kRecordVariable, folder, sizeof folder)) return false;
-    char current[MAX_PATH] = {};
-    ::GetCurrentDirectoryA(sizeof current, current);
-    Record(std::string(folder) + "\\line", ::GetCommandLineA());
-    Record(std::string(folder) + "\\folder", current);
-    Record(std::string(folder) + "\\done", "");
-    ::ExitProcess(0);
-}();
+// support/start_recorder.cpp: this program records how it was started, there, and ends.
+const char kRecordVariable[] = "ZELVANTO_START_RECORD";
 
 // Waits up to 60 s for the file the started program writes last.
 bool AppearsSoon(const std::string& path) {
@@ -79,7 +57,6 @@ class WindowsLaunch : public ::testing::Test {
 };
 
 TEST_F(WindowsLaunch, StartsTheProgramWithItsParametersInTheCurrentFolder) {
-    ASSERT_FALSE(kRecorded);
     const std::string self = host::ProgramFile();
     ASSERT_TRUE(::SetCurrentDirectoryA((dir.program("work")).c_str()));
     // "\xE4" is a-umlaut in cp1252.
@@ -89,7 +66,7 @@ TEST_F(WindowsLaunch, StartsTheProgramWithItsParametersInTheCurrentFolder) {
     ASSERT_TRUE(host::StartHeldProgram(held, parameters));
     EXPECT_FALSE(held);
     ASSERT_TRUE(AppearsSoon(Out() + "\\done"));
-    EXPECT_EQ(ts::ReadFile(Out() + "\\line"), "\"" + self + "\" " + parameters);
+    EXPECT_EQ(ts::ReadFile(Out() + "\\args"), "\"" + self + "\" " + parameters);
     EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program("work")));
 }
 
@@ -128,7 +105,7 @@ TEST_F(WindowsLaunch, AHeldProgramKeepsItsNameUntilItHasStarted) {
     EXPECT_FALSE(opened);
     ASSERT_TRUE(started);
     ASSERT_TRUE(AppearsSoon(Out() + "\\done"));
-    EXPECT_EQ(ts::ReadFile(Out() + "\\line"), "\"" + copy + "\" /update x");
+    EXPECT_EQ(ts::ReadFile(Out() + "\\args"), "\"" + copy + "\" /update x");
     EXPECT_EQ(ts::ReadFile(dir.program("planted.exe")), "planted");
 }
 
