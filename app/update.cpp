@@ -62,11 +62,6 @@ bool Discard(const std::string& file) {
     return false;
 }
 
-bool EndsWith(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() &&
-           text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The folder part with its trailing separator; empty when there is none.
 std::string FolderOf(const std::string& path) {
     size_t cut = path.find_last_of("\\/");
@@ -77,10 +72,7 @@ std::string FolderOf(const std::string& path) {
 bool IsNetworkOrDevicePath(const std::string& path) {
     auto separator = [](char c) { return c == '\\' || c == '/'; };
     if (path.size() >= 2 && separator(path[0]) && separator(path[1])) return true;
-    if (path.rfind("\\?"
-                   "?\\",
-                   0) == 0)
-        return true; // the system's own namespace
+    // A "?" or "*" is no part of a file's name; it marks the system's own namespaces.
     if (path.find_first_of("?*") != std::string::npos) return true;
     size_t colon = path.find(':');
     return colon != std::string::npos && (colon != 1 || path.find(':', 2) != std::string::npos);
@@ -88,11 +80,12 @@ bool IsNetworkOrDevicePath(const std::string& path) {
 
 // Where the program file is downloaded: AppDataFolder's "Zelvanto.exe", unless that is
 // the running program itself, which the download must never replace (a refused offer
-// would then remove it too). Then a fresh name beside it, one that names nothing yet.
+// would then remove it too). Then a fresh name beside it, one that names nothing yet; the
+// empty text, which no download can go to, when none is found.
 std::string DownloadTarget(const UpdateFiles& files, const std::string& programFile) {
     if (!host::SameFile(files.download, programFile)) return files.download;
     const std::string folder = FolderOf(files.download);
-    for (;;) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[4];
         host::RandomBytes(random, sizeof random);
         char name[32];
@@ -101,6 +94,7 @@ std::string DownloadTarget(const UpdateFiles& files, const std::string& programF
         std::string target = folder + name;
         if (win::GetFileAttributesA(target.c_str()) == win::INVALID_FILE_ATTRIBUTES) return target;
     }
+    return {};
 }
 
 // The steps of the installation up to recording the new version; see the top of the
@@ -173,8 +167,8 @@ bool IsReplacedCopyName(const std::string& replaced, const std::string& programF
     const std::string name = replaced.substr(folder.size());
     if (name == programFile.substr(FolderOf(programFile).size())) return false; // itself
     const std::string_view prefix = "Zelvanto", suffix = ".exe";
-    if (name.size() < prefix.size() + suffix.size() || name.rfind(prefix, 0) != 0 ||
-        !EndsWith(name, suffix))
+    if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix))
         return false;
     return IsFileNamePart(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
 }
@@ -187,10 +181,8 @@ bool RemoveReplacedCopy(const std::string& replaced, const std::string& programF
 
 UpdateFiles FilesFor(const std::string& appData, const std::string& programFile,
                      const std::string& versionText) {
-    size_t cut = programFile.find_last_of("\\/");
-    std::string programFolder = cut == std::string::npos ? "" : programFile.substr(0, cut + 1);
     return {appData + "\\Zelvanto.exe", appData + "\\Zelvanto" + versionText + ".exe",
-            programFolder + "Zelvanto" + versionText + ".exe"};
+            FolderOf(programFile) + "Zelvanto" + versionText + ".exe"};
 }
 
 CheckResult CheckForUpdate(const std::string& appData, const std::string& programFile) {
