@@ -29,11 +29,11 @@ void MakeExecutable(int fd) {
     fchmod(fd, mode | ((mode & 0444) >> 2));
 }
 
-// Runs the program open as `program` with `args` as a grandchild: the intermediate child ends at
-// once and is reaped here, so the started program is never left as this process's zombie and keeps
-// running after this process ends. A close-on-exec pipe reports a failed exec back.
-// Only async-signal-safe calls happen between fork and exec. Returns true when the
-// program was executed.
+// Runs the program open as `program` with `args` as a grandchild: the intermediate child
+// ends at once and is reaped here, so the started program is never left as this process's
+// zombie and keeps running after this process ends. A close-on-exec pipe reports a failed exec
+// back. Only async-signal-safe calls happen between fork and exec. Returns true when the program
+// was executed.
 bool Spawn(int program, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
