@@ -23,11 +23,10 @@ const std::string& AppDataFolder() {
     return AppData();
 }
 
-void RemoveReplacedCopy() {
+void RemoveReplacedCopy(const std::string& programFile) {
     if (host::ProgramParameter(0) != "/update") return;
     win::Sleep(500);
-    const std::string replaced = host::ProgramParameter(1);
-    if (!replaced.empty()) win::DeleteFileA(replaced.c_str());
+    update::RemoveReplacedCopy(host::ProgramParameter(1), programFile);
 }
 
 std::string BuildDefaultFolder() {
@@ -42,7 +41,7 @@ int ProgramStart(int argc, char** argv) {
     // 2.
     ArchiveInit();
     // 3.
-    RemoveReplacedCopy();
+    RemoveReplacedCopy(host::ProgramFile());
     // 4. ProgramVersion is a constant. 5. Results of the platform are not examined.
     net::Startup();
     // 6.

@@ -16,9 +16,10 @@ int ProgramStart(int argc, char** argv);
 void ProgramShutdown();
 
 // Start-up's step for a copy started as the replacement of an older one: with parameter 0
-// exactly "/update", waits 500 ms and deletes the file named by parameter 1. Nothing is
-// reported and nothing else happens otherwise.
-void RemoveReplacedCopy();
+// exactly "/update", waits 500 ms and deletes the file named by parameter 1 when it is an
+// older copy beside `programFile`, the running one (update::RemoveReplacedCopy says what
+// passes). Nothing is reported and nothing else happens otherwise.
+void RemoveReplacedCopy(const std::string& programFile);
 
 // Homedrive "\" Homepath "\Desktop", each unset variable contributing the empty text.
 std::string BuildDefaultFolder();

@@ -1,12 +1,14 @@
 // Checking the signature trailer of a program file with libsodium.
 #include "app/signature.h"
 
-#include "platform/files.h"
+#include "platform/random_access.h"
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -14,6 +16,7 @@ constexpr char kMagic[8] = {'Z', 'V', 'S', 'I', 'G', 'N', 'E', 'D'};
 constexpr std::size_t kVersionAt = 8, kSignatureAt = 16, kLengthAt = 80;
 static_assert(kLengthAt + 4 == kSignatureTrailerSize);
 static_assert(kLengthAt - kSignatureAt == crypto_sign_BYTES);
+constexpr std::uint32_t kReadStep = 1u << 20;
 
 std::uint64_t LittleEndian(const unsigned char* p, int bytes) {
     std::uint64_t v = 0;
@@ -22,42 +25,58 @@ std::uint64_t LittleEndian(const unsigned char* p, int bytes) {
     return v;
 }
 
-// The whole file, or false when it cannot be read or is longer than the limit.
-bool ReadWhole(const std::string& file, std::vector<unsigned char>& bytes) {
-    host::ReadStream in(file);
-    if (!in) return false;
-    bool ok = true;
-    for (;;) {
-        std::size_t at = bytes.size();
-        bytes.resize(at + 65536);
-        std::uint32_t n = in.Read(bytes.data() + at, 65536);
-        bytes.resize(at + n);
-        if (bytes.size() > kMaxSignedFileSize) ok = false;
-        if (n == 0 || !ok) break;
+// Exactly `size` bytes from offset `at`, or false.
+bool ReadExactly(win::HANDLE file, std::uint64_t at, unsigned char* bytes, std::uint64_t size) {
+    for (std::uint64_t done = 0; done < size;) {
+        std::uint32_t step = std::uint32_t(std::min<std::uint64_t>(size - done, kReadStep));
+        if (host::ReadAt(file, at + done, bytes + done, step) != step) return false;
+        done += step;
     }
-    ok = ok && in.AtEnd();
-    return ok;
+    return true;
+}
+
+bool ParseKey(const std::string& publicKeyHex, unsigned char (&key)[crypto_sign_PUBLICKEYBYTES]) {
+    std::size_t keySize = 0;
+    const char* hexEnd = nullptr;
+    return sodium_init() >= 0 && publicKeyHex.size() == 2 * sizeof key &&
+           sodium_hex2bin(key, sizeof key, publicKeyHex.data(), publicKeyHex.size(), nullptr,
+                          &keySize, &hexEnd) == 0 &&
+           keySize == sizeof key && hexEnd == publicKeyHex.data() + publicKeyHex.size();
 }
 
 } // namespace
 
-bool IsSignedFor(const std::string& file, std::int64_t version, const std::string& publicKeyHex) {
+bool IsSignedFor(win::HANDLE file, std::int64_t version, const std::string& publicKeyHex) {
     unsigned char key[crypto_sign_PUBLICKEYBYTES];
-    std::size_t keySize = 0;
-    const char* hexEnd = nullptr;
-    if (sodium_init() < 0 || publicKeyHex.size() != 2 * sizeof key ||
-        sodium_hex2bin(key, sizeof key, publicKeyHex.data(), publicKeyHex.size(), nullptr, &keySize,
-                       &hexEnd) != 0 ||
-        keySize != sizeof key || hexEnd != publicKeyHex.data() + publicKeyHex.size())
-        return false;
+    if (!ParseKey(publicKeyHex, key)) return false;
 
-    std::vector<unsigned char> bytes;
-    if (!ReadWhole(file, bytes) || bytes.size() < kSignatureTrailerSize) return false;
-    const unsigned char* trailer = bytes.data() + bytes.size() - kSignatureTrailerSize;
-    if (std::memcmp(trailer, kMagic, sizeof kMagic) != 0 ||
+    std::int64_t fileSize = -1;
+    if (!win::GetFileSizeEx(file, &fileSize) || fileSize < std::int64_t(kSignatureTrailerSize) ||
+        std::uint64_t(fileSize) > kMaxSignedFileSize)
+        return false;
+    const std::uint64_t size = std::uint64_t(fileSize);
+    const std::uint64_t trailerAt = size - kSignatureTrailerSize;
+    unsigned char trailer[kSignatureTrailerSize];
+    if (!ReadExactly(file, trailerAt, trailer, sizeof trailer) ||
+        std::memcmp(trailer, kMagic, sizeof kMagic) != 0 ||
         LittleEndian(trailer + kLengthAt, 4) != kSignatureTrailerSize ||
         static_cast<std::int64_t>(LittleEndian(trailer + kVersionAt, 8)) != version)
         return false;
-    std::size_t signedSize = bytes.size() - kSignatureTrailerSize + kSignatureAt;
-    return crypto_sign_verify_detached(trailer + kSignatureAt, bytes.data(), signedSize, key) == 0;
+
+    // What the signature covers: the program, the magic and the version.
+    const std::uint64_t signedSize = trailerAt + kSignatureAt;
+    std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[signedSize]);
+    if (!bytes || !ReadExactly(file, 0, bytes.get(), signedSize)) return false;
+    // The magic and version signed are the ones looked at, and the file still ends where
+    // its size said.
+    unsigned char beyond;
+    if (std::memcmp(bytes.get() + trailerAt, trailer, kSignatureAt) != 0 ||
+        host::ReadAt(file, size, &beyond, 1) != 0)
+        return false;
+    return crypto_sign_verify_detached(trailer + kSignatureAt, bytes.get(), signedSize, key) == 0;
+}
+
+bool IsSignedFor(const std::string& file, std::int64_t version, const std::string& publicKeyHex) {
+    host::Handle opened = host::OpenRandomFile(file);
+    return opened && IsSignedFor(opened.get(), version, publicKeyHex);
 }

@@ -30,14 +30,8 @@ std::string ProgramParameter(int index);
 // Full path of the running executable, in program form.
 std::string ProgramFile();
 
-// Starts `file` with the parameter text as a separate process in the current folder and
-// does not wait. The process inherits no open files but the standard streams and is never
-// left as this process's zombie. When it cannot be started, the desktop's opener (on
-// Windows the shell's open action) is asked to open it, in the file's own folder. Returns
-// true when a process was started.
-// On Linux the parameter text is split with SplitCommandLine into argv and the file is made
-// executable first; the opener gets no parameters, which it cannot take.
-bool LaunchProgram(const std::string& file, const std::string& parameters);
+// Starting another program: StartHeldProgram (platform/held_program.h), which starts
+// exactly the file that was checked.
 
 // True when `file` is a complete program this machine can run: an executable of the running
 // program's kind (ELF on Linux, PE32 i386 on Windows) whose headers and contents lie inside

@@ -1,5 +1,8 @@
-// Starting another program: a separate process, detached from this one, that inherits
-// no open files but the standard streams, in the caller's current folder.
+// Starting a held program from its descriptor: a separate process, detached from this
+// one, that inherits no open files but the standard streams, in the caller's current
+// folder.
+#include "platform/held_program.h"
+#include "platform/posix/descriptors.h"
 #include "platform/process.h"
 #include "platform/text.h"
 
@@ -17,35 +20,21 @@ namespace host {
 namespace {
 
 // Adds an execute bit wherever a read bit is set: a downloaded file carries none, and
-// the one who may read the program may run it.
-void MakeExecutable(const std::string& hostPath) {
+// the one who may read the program may run it. Through the descriptor: the file changed
+// is the one held.
+void MakeExecutable(int fd) {
     struct stat st {};
-    if (stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
     mode_t mode = st.st_mode & 07777;
-    chmod(hostPath.c_str(), mode | ((mode & 0444) >> 2));
+    fchmod(fd, mode | ((mode & 0444) >> 2));
 }
 
-// The first executable file of that name on $PATH, or the empty text.
-std::string FindOnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string list = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    for (size_t start = 0; start <= list.size();) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos) end = list.size();
-        std::string folder = list.substr(start, end - start);
-        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-// Runs `file` with `args` as a grandchild: the intermediate child ends at once and is
-// reaped here, so the started program is never left as this process's zombie and keeps
-// running after this process ends. A close-on-exec pipe reports a failed exec back.
-// Only async-signal-safe calls happen between fork and exec. Returns true when the
-// program was executed.
-bool Spawn(const std::string& file, const std::vector<std::string>& args, const char* folder) {
+// Runs the program open as `program` with `args` as a grandchild: the intermediate child
+// ends at once and is reaped here, so the started program is never left as this process's
+// zombie and keeps running after this process ends. A close-on-exec pipe reports a failed exec
+// back. Only async-signal-safe calls happen between fork and exec. Returns true when the program
+// was executed.
+bool Spawn(int program, const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -80,19 +69,16 @@ bool Spawn(const std::string& file, const std::vector<std::string>& args, const 
         standard.sa_handler = SIG_DFL;
         for (int sig = 1; sig < NSIG; ++sig)
             sigaction(sig, &standard, nullptr);
-        int error = 0;
-        if (folder && chdir(folder) != 0) error = errno;
-        if (!error) {
-            // Nothing beyond the standard streams survives the exec.
-            if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
-                for (long fd = 3; fd < maxFiles; ++fd) {
-                    int flags = fcntl(int(fd), F_GETFD);
-                    if (flags >= 0) fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
-                }
+        // Nothing beyond the standard streams survives the exec, the program's own
+        // descriptor included (a program, unlike a script, does not need it afterwards).
+        if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+            for (long fd = 3; fd < maxFiles; ++fd) {
+                int flags = fcntl(int(fd), F_GETFD);
+                if (flags >= 0) fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC);
             }
-            execve(file.c_str(), argv.data(), environ);
-            error = errno;
         }
+        fexecve(program, argv.data(), environ);
+        int error = errno;
         (void)!write(report[1], &error, sizeof error);
         _exit(127);
     }
@@ -110,29 +96,20 @@ bool Spawn(const std::string& file, const std::vector<std::string>& args, const 
 
 } // namespace
 
-bool LaunchProgram(const std::string& file, const std::string& parameters) {
-    std::vector<std::string> tokens = SplitCommandLine(CommandLineFor(file, parameters));
-    if (tokens.empty() || tokens[0].empty()) return false;
+bool StartHeldProgram(HeldProgram& program, const std::string& parameters) {
+    RunHeldProgramHook("StartHeldProgram");
+    Handle held = std::move(program.handle);
+    std::vector<std::string> tokens = SplitCommandLine(CommandLineFor(program.path, parameters));
+    int fd = DescriptorOf(held.get());
+    if (fd < 0 || tokens.empty() || tokens[0].empty()) return false;
 
     // The file is a path; the parameters are texts, handed over in the host's code page
     // with their separators as written, so that the receiving copy reads them back as sent.
-    std::string program = text::ToHostPath(tokens[0]);
-    std::vector<std::string> args{program};
+    std::vector<std::string> args{text::ToHostPath(tokens[0])};
     for (size_t i = 1; i < tokens.size(); ++i)
         args.push_back(text::Cp1252ToUtf8(tokens[i]));
-
-    MakeExecutable(program);
-    if (Spawn(program, args, nullptr)) return true;
-
-    // The desktop's opener stands in for the shell's open action. It takes the file alone,
-    // so the parameters cannot go with it. A missing file is not handed to it.
-    struct stat st {};
-    if (stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    std::string opener = FindOnPath("xdg-open");
-    if (opener.empty()) return false;
-    size_t cut = program.rfind('/');
-    std::string folder = cut == std::string::npos ? std::string(".") : program.substr(0, cut + 1);
-    return Spawn(opener, {opener, program}, folder.c_str());
+    MakeExecutable(fd);
+    return Spawn(fd, args);
 }
 
 } // namespace host

@@ -1,6 +1,7 @@
 // Whether a file is a program this machine can run: an ELF executable of the running
 // program's own kind (word size, byte order, processor), whose headers and loadable
 // segments all lie inside the file, so that a download cut short is recognised too.
+#include "platform/held_program.h"
 #include "platform/posix/descriptors.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -81,6 +82,11 @@ bool CheckOpen(int fd) {
 }
 
 } // namespace
+
+bool IsProgramForThisMachine(const HeldProgram& program) {
+    int fd = DescriptorOf(program.handle.get());
+    return fd >= 0 && CheckOpen(fd);
+}
 
 bool IsProgramForThisMachine(const std::string& file) {
     Descriptor fd = OpenRegularFile(text::ToHostPath(file), O_RDONLY);

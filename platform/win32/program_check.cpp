@@ -3,6 +3,7 @@
 // it points to, machine 0x14c, the executable-image flag and not a DLL, a PE32 optional
 // header (magic 0x10b), and every section's raw data inside the file, so that a download
 // cut short is refused too.
+#include "platform/held_program.h"
 #include "platform/process.h"
 
 #include "platform/win32/windows_api.h"
@@ -66,6 +67,10 @@ bool CheckOpen(::HANDLE h) {
 }
 
 } // namespace
+
+bool IsProgramForThisMachine(const HeldProgram& program) {
+    return program && CheckOpen(program.handle.get());
+}
 
 bool IsProgramForThisMachine(const std::string& file) {
     ::HANDLE h = OpenDiskFile(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -27,4 +27,9 @@ namespace host {
 ::HANDLE OpenDiskFile(const char* path, ::DWORD access, ::DWORD share, ::DWORD disposition,
                       ::DWORD flagsAndAttributes);
 
+struct HeldProgram;
+// True when the held program's name still names the held file (held_program.cpp); unlike
+// StillNamed it runs no test hook.
+bool NameNamesHeld(const HeldProgram& program);
+
 } // namespace host

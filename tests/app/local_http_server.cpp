@@ -2,6 +2,8 @@
 
 #include "support/loopback.h"
 
+#include <algorithm>
+
 namespace testing_support {
 
 LocalHttpServer::LocalHttpServer() {
@@ -57,12 +59,20 @@ void LocalHttpServer::Answer(Socket connection) {
         requests_.push_back(path);
         if (auto it = replies_.find(path); it != replies_.end()) reply = it->second;
     }
-    std::int64_t length =
-        reply.announcedLength < 0 ? std::int64_t(reply.body.size()) : reply.announcedLength;
-    std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n" +
-                           "Content-Length: " + std::to_string(length) + "\r\n" +
-                           "Connection: close\r\n\r\n" + reply.body;
-    SendAll(connection, response);
+    std::int64_t length = reply.announcedLength < 0
+                              ? std::int64_t(reply.body.size() + reply.generated)
+                              : reply.announcedLength;
+    std::string response =
+        "HTTP/1.1 " + std::to_string(reply.status) + " X\r\n" +
+        (reply.announce ? "Content-Length: " + std::to_string(length) + "\r\n" : std::string()) +
+        "Connection: close\r\n\r\n" + reply.body;
+    bool sending = SendAll(connection, response);
+    const std::string zeros(1 << 20, '\0');
+    for (std::uint64_t left = reply.generated; sending && left > 0 && !stop_;) {
+        std::size_t n = std::size_t(std::min<std::uint64_t>(left, zeros.size()));
+        sending = SendAll(connection, n == zeros.size() ? zeros : zeros.substr(0, n));
+        left -= n;
+    }
     EndSending(connection);
 }
 

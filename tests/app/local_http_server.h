@@ -21,6 +21,11 @@ class LocalHttpServer {
         // The Content-Length announced; -1 announces the body's own size. A larger number
         // makes a body that is cut short: the connection closes after `body`.
         std::int64_t announcedLength = -1;
+        // Bytes sent after `body`, made as they are sent (zeros), so that a body of any
+        // size costs no memory; counted in the announced size. While the client reads.
+        std::uint64_t generated = 0;
+        // False: no Content-Length at all; the connection's end ends the body.
+        bool announce = true;
     };
 
     LocalHttpServer(); // listens on a free port of 127.0.0.1

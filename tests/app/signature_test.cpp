@@ -7,6 +7,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -68,6 +70,26 @@ TEST(Signature, OnlyAnUntouchedTrailerForTheVersionAndKeyPasses) {
     }
     EXPECT_FALSE(IsSignedFor(dir.program("missing.exe"), 4, key.PublicHex()));
     EXPECT_FALSE(IsSignedFor(dir.program(), 4, key.PublicHex()));
+}
+
+// A file longer than a signed program may be is refused by its size, before anything of
+// it is read into memory, even with a well-formed trailer at its end. The files are sparse.
+TEST(Signature, FilesBeyondTheLimitAreRefusedByTheirSize) {
+    const std::string trailer = SignedForTests("", 4);
+    TempDir dir;
+    for (std::uint64_t size : {kMaxSignedFileSize + 1, std::uint64_t(600) * 1000 * 1000,
+                               std::uint64_t(1000) * 1000 * 1000}) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.host("big.exe");
+        WriteFile(path, "");
+        std::filesystem::resize_file(path, size - trailer.size());
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out << trailer;
+        }
+        ASSERT_EQ(std::filesystem::file_size(path), size);
+        EXPECT_FALSE(IsSignedFor(dir.program("big.exe"), 4, BuiltInTestKey().PublicHex()));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Start-up of the whole program in-process with the headless toolkit: the hand-over of a
 // replaced copy, DefaultFolder, and the exit code.
 #include "app/program.h"
+#include "app/update.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/toolkit_headless.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -78,30 +80,48 @@ TEST_F(Startup, QuitButtonEndsWithExitCodeZero) {
     EXPECT_FALSE(hl::Window(ui::MainWindow)->open);
 }
 
+// A real program of this machine: what an older copy is.
+std::string SomeProgram() {
+#ifdef _WIN32
+    return testing_support::ReadFile(std::string(std::getenv("SystemRoot")) +
+                                     "\\system32\\hostname.exe");
+#else
+    return testing_support::ReadFile("/usr/bin/true");
+#endif
+}
+
+// %D stands for the temporary folder (program form), where the running copy is
+// %D\Zelvanto4.exe.
+std::string Expand(std::string text, const TempDir& dir) {
+    for (size_t at; (at = text.find("%D")) != std::string::npos;)
+        text.replace(at, 2, dir.program());
+    return text;
+}
+
 struct HandOver {
     const char* name;
-    const char* parameters;        // %D stands for the temporary folder (program form)
+    const char* parameters;
     std::vector<const char*> gone; // files deleted
     std::vector<const char*> kept; // files that stay
     bool waits;
 };
 
 const HandOver kHandOvers[] = {
-    {"ExistingFileIsDeleted", "/update \"%D\\old.exe\"", {"old.exe"}, {}, true},
-    {"MissingFileDeletesNothing", "/update \"%D\\missing.exe\"", {}, {"old.exe"}, true},
-    {"AbsentSecondParameter", "/update", {}, {"old.exe"}, true},
-    {"LetterCaseCounts", "/Update \"%D\\old.exe\"", {}, {"old.exe"}, false},
-    {"SlashIsNeeded", "update \"%D\\old.exe\"", {}, {"old.exe"}, false},
-    {"OnlyAsFirstParameter", "x /update \"%D\\old.exe\"", {}, {"old.exe"}, false},
+    {"ExistingFileIsDeleted", "/update \"%D\\Zelvanto3.exe\"", {"Zelvanto3.exe"}, {}, true},
+    {"MissingFileDeletesNothing", "/update \"%D\\Zelvanto2.exe\"", {}, {"Zelvanto3.exe"}, true},
+    {"AbsentSecondParameter", "/update", {}, {"Zelvanto3.exe"}, true},
+    {"LetterCaseCounts", "/Update \"%D\\Zelvanto3.exe\"", {}, {"Zelvanto3.exe"}, false},
+    {"SlashIsNeeded", "update \"%D\\Zelvanto3.exe\"", {}, {"Zelvanto3.exe"}, false},
+    {"OnlyAsFirstParameter", "x /update \"%D\\Zelvanto3.exe\"", {}, {"Zelvanto3.exe"}, false},
     {"QuotedPathWithBlanksIsTakenWhole",
-     "/update \"%D\\old copy.exe\"",
-     {"old copy.exe"},
-     {"old", "old.exe"},
+     "/update \"%D\\Zelvanto3.exe copy.exe\"",
+     {"Zelvanto3.exe copy.exe"},
+     {"Zelvanto3.exe"},
      true},
     {"UnquotedPathEndsAtItsFirstBlank",
-     "/update %D\\old copy.exe",
-     {"old"},
-     {"old copy.exe", "old.exe"},
+     "/update %D\\Zelvanto3.exe copy.exe",
+     {"Zelvanto3.exe"},
+     {"Zelvanto3.exe copy.exe"},
      true},
 };
 
@@ -111,27 +131,134 @@ void PrintTo(const HandOver& c, std::ostream* os) {
 
 class HandOverCase : public Startup, public ::testing::WithParamInterface<HandOver> {};
 
+// The parameters as a starting copy hands them over: split by the program's own token
+// rules, in host form.
+std::vector<std::string> Arguments(const std::string& parameters) {
+    std::vector<std::string> args{"zelvanto"};
+    for (const auto& token : host::SplitCommandLine(parameters))
+        args.push_back(text::ToHostPath(token));
+    return args;
+}
+
 TEST_P(HandOverCase, RemovesOnlyTheReplacedCopy) {
     const HandOver& c = GetParam();
-    for (const char* name : {"old.exe", "old copy.exe", "old"})
-        WriteFile(dir_.host(name), "MZ");
-    std::string parameters = c.parameters;
-    if (auto at = parameters.find("%D"); at != std::string::npos)
-        parameters.replace(at, 2, dir_.program());
-    double elapsed = 0;
-    EXPECT_EQ(Start(parameters, &elapsed), 0);
+    for (const char* name : {"Zelvanto3.exe", "Zelvanto3.exe copy.exe", "Zelvanto4.exe"})
+        WriteFile(dir_.host(name), SomeProgram());
+    std::vector<std::string> args = Arguments(Expand(c.parameters, dir_));
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    host::SetProgramArguments(int(argv.size()), argv.data());
+    auto begin = std::chrono::steady_clock::now();
+    RemoveReplacedCopy(dir_.program("Zelvanto4.exe"));
+    double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     for (const char* name : c.gone)
         EXPECT_FALSE(Exists(dir_.host(name))) << name;
     for (const char* name : c.kept)
         EXPECT_TRUE(Exists(dir_.host(name))) << name;
+    EXPECT_TRUE(Exists(dir_.host("Zelvanto4.exe")));
     if (c.waits) {
         EXPECT_GE(elapsed, 0.5);
+    } else {
+        EXPECT_LT(elapsed, 0.5);
     }
-    EXPECT_EQ(hl::Window(ui::MainWindow)->timesOpened, 1); // start-up went on
+    host::SetProgramArguments(0, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, HandOverCase, ::testing::ValuesIn(kHandOvers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Started with "/update" and a file it must not remove (this test program runs from
+// another folder), start-up waits, leaves the file and goes on to the window.
+TEST_F(Startup, HandOverThatRemovesNothingGoesOnToTheWindow) {
+    WriteFile(dir_.host("Zelvanto3.exe"), SomeProgram());
+    double elapsed = 0;
+    EXPECT_EQ(Start(Expand("/update \"%D\\Zelvanto3.exe\"", dir_), &elapsed), 0);
+    EXPECT_TRUE(Exists(dir_.host("Zelvanto3.exe")));
+    EXPECT_GE(elapsed, 0.5);
+    EXPECT_EQ(hl::Window(ui::MainWindow)->timesOpened, 1);
+}
+
+std::vector<std::string> Listing(const std::string& hostFolder) {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(hostFolder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What a hand-over may remove: an older copy of this program beside the running one.
+// Everything else stays, and a network or device path is refused by its name alone,
+// before the file system is asked anything. The running copy is `running`.
+TEST(HandOverRemoval, OnlyAnOlderCopyBesideTheRunningOneGoes) {
+    enum Result { Stays, NameRefused, Gone };
+    const struct {
+        const char* name;
+        const char* replaced;
+        Result result;
+        const char* running = "%D\\Zelvanto4.exe";
+    } cases[] = {
+        {"older copy beside", "%D\\Zelvanto.exe", Gone},
+        {"versioned copy beside", "%D\\Zelvanto3.exe", Gone},
+        {"the running copy itself", "%D\\Zelvanto4.exe", NameRefused},
+        {"document named like a copy", "%D\\Zelvanto5.exe", Stays},
+        {"folder named like a copy", "%D\\Zelvanto6.exe", Stays},
+        {"document", "%D\\wichtig.txt", NameRefused},
+        {"program of another name", "%D\\other.exe", NameRefused},
+        {"name in other letter case", "%D\\ZELVANTO.EXE", NameRefused},
+        {"copy in another folder", "%D\\Dokumente\\Zelvanto.exe", NameRefused},
+        {"copy reached through another folder", "%D\\Dokumente\\..\\Zelvanto.exe", NameRefused},
+        {"name without a folder", "Zelvanto.exe", NameRefused},
+        {"empty", "", NameRefused},
+        {"network path", "\\\\127.0.0.1\\share\\Zelvanto.exe", NameRefused,
+         "\\\\127.0.0.1\\share\\Zelvanto4.exe"},
+        {"network path, forward separators", "//127.0.0.1/share/Zelvanto.exe", NameRefused,
+         "//127.0.0.1/share/Zelvanto4.exe"},
+        {"device path \\\\?\\", "\\\\?\\%D\\Zelvanto.exe", NameRefused, "\\\\?\\%D\\Zelvanto4.exe"},
+        {"device path \\\\.\\", "\\\\.\\%D\\Zelvanto.exe", NameRefused, "\\\\.\\%D\\Zelvanto4.exe"},
+        {"system path \\??\\", "\\??\\%D\\Zelvanto.exe", NameRefused, "\\??\\%D\\Zelvanto4.exe"},
+        {"stream of a copy", "%D\\Zelvanto.exe:x.exe", NameRefused},
+    };
+    const std::string program = SomeProgram();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::filesystem::create_directory(dir.host("Dokumente"));
+        std::filesystem::create_directory(dir.host("Zelvanto6.exe"));
+        for (const char* name : {"Zelvanto.exe", "Zelvanto3.exe", "Zelvanto4.exe", "other.exe",
+                                 "Dokumente/Zelvanto.exe"})
+            WriteFile(dir.host(name), program);
+        WriteFile(dir.host("Zelvanto5.exe"), "Meine Notizen\r\n");
+        WriteFile(dir.host("wichtig.txt"), program); // even a program
+        std::vector<std::string> before = Listing(dir.host());
+        const std::string replaced = Expand(c.replaced, dir), running = Expand(c.running, dir);
+
+        EXPECT_EQ(update::IsReplacedCopyName(replaced, running), c.result != NameRefused);
+        EXPECT_EQ(update::RemoveReplacedCopy(replaced, running), c.result == Gone);
+        std::vector<std::string> after = Listing(dir.host());
+        if (c.result == Gone) {
+            before.erase(
+                std::find(before.begin(), before.end(), replaced.substr(replaced.rfind('\\') + 1)));
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(Listing(dir.host("Dokumente")), std::vector<std::string>{"Zelvanto.exe"});
+    }
+}
+
+#ifndef _WIN32
+// A link named like a copy is not the copy: neither it nor what it names goes.
+TEST(HandOverRemoval, ALinkNamedLikeACopyStays) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.host("Dokumente"));
+    WriteFile(dir.host("Dokumente/Zelvanto.exe"), SomeProgram());
+    std::filesystem::create_symlink(dir.host("Dokumente/Zelvanto.exe"), dir.host("Zelvanto.exe"));
+    EXPECT_FALSE(
+        update::RemoveReplacedCopy(dir.program("Zelvanto.exe"), dir.program("Zelvanto4.exe")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.host("Zelvanto.exe")));
+    EXPECT_TRUE(Exists(dir.host("Dokumente/Zelvanto.exe")));
+}
+#endif
 
 TEST_F(Startup, DefaultFolderJoinsDriveAndPathAsBuilt) {
     // Names are looked up ignoring letter case.

@@ -4,7 +4,10 @@
 #include "app/update.h"
 #include "built_in_for_tests.h"
 #include "local_http_server.h"
+#include "platform/held_program.h"
 #include "platform/net.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "support/script_server.h"
 #include "support/test_support.h"
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -382,18 +386,158 @@ TEST_F(UpdateCheck, TrickledVersionTextEndsWithinItsLimit) {
     SetUpdateServerHostForTests(server.host());
 }
 
-// A copy running from the appdata folder: the versioned download is the installed copy.
-TEST_F(UpdateCheck, ProgramInTheAppDataFolderIsInstalledThere) {
+// A copy running from the appdata folder's "Zelvanto.exe" itself: the download goes to a
+// fresh name beside it, so that the running copy is never replaced by what the server
+// offers, nor removed when the offer is refused. The versioned download is the installed
+// copy.
+TEST_F(UpdateCheck, ProgramInTheAppDataFolderIsNeverReplacedByTheDownload) {
+    const std::pair<const char*, std::optional<LocalHttpServer::Reply>> offers[] = {
+        {"signed", std::nullopt},
+        {"unsigned", LocalHttpServer::Reply{200, SomeProgram()}},
+        {"web page", LocalHttpServer::Reply{200, "<html><body>Wartung</body></html>"}},
+    };
+    for (const auto& [name, reply] : offers) {
+        SCOPED_TRACE(name);
+        StartFolder start;
+        WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
+        WriteFile(start.dir.host("appdata/Zelvanto.exe"), "the running copy");
+        Offer("4", reply);
+        EXPECT_EQ(chdir(start.dir.host().c_str()), 0);
+        auto result = update::CheckForUpdate(start.dir.program("appdata"),
+                                             start.dir.program("appdata\\Zelvanto.exe"));
+        CloseSettings();
+        EXPECT_EQ(ReadFile(start.dir.host("appdata/Zelvanto.exe")), "the running copy");
+        if (!reply) {
+            EXPECT_EQ(result.outcome, Outcome::Installed);
+            EXPECT_EQ(FilesIn(start.dir.host("appdata")),
+                      (std::vector<std::string>{"Zelvanto.exe", "Zelvanto4.exe"}));
+            EXPECT_EQ(ReadFile(start.dir.host("appdata/Zelvanto4.exe")), SignedProgram(4));
+        } else {
+            EXPECT_EQ(result.outcome, Outcome::Refused);
+            EXPECT_EQ(FilesIn(start.dir.host("appdata")), std::vector<std::string>{"Zelvanto.exe"});
+            EXPECT_EQ(start.Settings(), "Version = 3\r\n");
+        }
+    }
+}
+
+// Another file put under the installed copy's name after its check (by the hook, between
+// the check and the next call on the held copy) is never what runs. Where the system lets
+// the name change, the update ends without recording anything and the file put there is
+// left alone; where the hold keeps the name (Windows), the checked copy stays in place.
+TEST_F(UpdateCheck, InstalledCopySwappedAfterItsCheckIsNeverInstalled) {
     StartFolder start;
     WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
     Offer("4");
-    EXPECT_EQ(chdir(start.dir.host().c_str()), 0);
-    auto result = update::CheckForUpdate(start.dir.program("appdata"),
-                                         start.dir.program("appdata\\Zelvanto.exe"));
+    const std::string installed = start.dir.host("program/Zelvanto4.exe");
+    const std::string planted = "planted, unchecked";
+    bool swapped = false;
+    std::vector<std::string> calls;
+    host::SetHeldProgramHookForTests([&](const char* call) {
+        calls.push_back(call);
+        WriteFile(start.dir.host("planted"), planted);
+        std::error_code ec;
+        std::filesystem::rename(start.dir.host("planted"), installed, ec);
+        swapped = !ec;
+    });
+    auto result = start.Check();
+    host::SetHeldProgramHookForTests({});
     CloseSettings();
-    EXPECT_EQ(result.outcome, Outcome::Installed);
-    EXPECT_EQ(FilesIn(start.dir.host("appdata")), std::vector<std::string>{"Zelvanto4.exe"});
-    EXPECT_EQ(ReadFile(start.dir.host("appdata/Zelvanto4.exe")), SignedProgram(4));
+    EXPECT_EQ(calls, std::vector<std::string>{"StillNamed"});
+#ifndef _WIN32
+    EXPECT_TRUE(swapped);
+#endif
+    if (swapped) {
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_FALSE(result.held);
+        EXPECT_EQ(start.Settings(), "Version = 3\r\n");
+        EXPECT_EQ(ReadFile(installed), planted);
+        EXPECT_FALSE(Exists(start.dir.host("update.txt")));
+    } else {
+        EXPECT_EQ(result.outcome, Outcome::Installed);
+        EXPECT_EQ(ReadFile(installed), SignedProgram(4));
+    }
+    EXPECT_TRUE(FilesIn(start.dir.host("appdata")).empty());
+}
+
+// The same at the very last moment, between the recording and the start: what starts is
+// the checked copy (this test program, which records how it was started, see
+// support/start_recorder.cpp), never the file put under its name.
+TEST_F(UpdateCheck, InstalledCopySwappedBeforeItsStartIsNeverStarted) {
+    StartFolder start;
+    WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
+    std::filesystem::create_directory(start.dir.host("out"));
+    const std::string self = ReadFile(text::ToHostPath(host::ProgramFile()));
+    server.Serve(kVersionPath, {200, "4"});
+    server.Serve(kProgramPath, {200, SignedForTests(self, 4)});
+    auto result = start.Check();
+    CloseSettings();
+    ASSERT_EQ(result.outcome, Outcome::Installed);
+    EXPECT_EQ(start.Settings(), "Version = 4\r\n");
+
+    const std::string installed = start.dir.host("program/Zelvanto4.exe");
+    bool swapped = false;
+    host::SetHeldProgramHookForTests([&](const char*) {
+#ifdef _WIN32
+        WriteFile(start.dir.host("planted"), SomeProgram());
+#else
+        // A script the system would run by its name, leaving a mark.
+        WriteFile(start.dir.host("planted"),
+                  "#!/bin/sh\necho ran > '" + start.dir.host("out/planted-ran") + "'\n");
+        chmod(start.dir.host("planted").c_str(), 0755);
+#endif
+        std::error_code ec;
+        std::filesystem::rename(start.dir.host("planted"), installed, ec);
+        swapped = !ec;
+    });
+    testing_support::SetEnv("ZELVANTO_START_RECORD", start.dir.host("out").c_str());
+    bool started = update::StartInstalledCopy(result, start.dir.program("program\\Zelvanto.exe"));
+    testing_support::SetEnv("ZELVANTO_START_RECORD", nullptr);
+    host::SetHeldProgramHookForTests({});
+    EXPECT_FALSE(result.held);
+#ifndef _WIN32
+    EXPECT_TRUE(swapped);
+#endif
+    if (started) {
+        // The checked copy ran, with the hand-over's parameters.
+        bool done = false;
+        for (int i = 0; i < 1200 && !done; ++i) {
+            done = Exists(start.dir.host("out/done"));
+            if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(done);
+        EXPECT_NE(ReadFile(start.dir.host("out/args")).find("/update"), std::string::npos);
+        EXPECT_FALSE(Exists(start.dir.host("out/planted-ran")));
+    } else {
+        EXPECT_TRUE(swapped) << "only a changed name may keep the checked copy from starting";
+    }
+    if (!swapped) {
+        EXPECT_EQ(ReadFile(installed), SignedForTests(self, 4));
+    }
+}
+
+// Offers larger than a signed program may be are refused as they arrive, whether their
+// length is announced or only the connection's end would tell it, and nothing is
+// installed or recorded. (Memory stays bounded: the body goes to a file, never whole into
+// memory; bench/ and the README say how much.)
+TEST_F(UpdateCheck, SlowOffersBeyondTheSignedSizeAreRefused) {
+    for (std::uint64_t size :
+         {std::uint64_t(600) * 1000 * 1000, std::uint64_t(1000) * 1000 * 1000}) {
+        for (bool announce : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (announce ? " announced" : " not announced"));
+            StartFolder start;
+            WriteFile(start.dir.host("settings.prefs"), "Version = 3\r\n");
+            LocalHttpServer::Reply reply{200, SomeProgram()};
+            reply.generated = size - reply.body.size();
+            reply.announce = announce;
+            Offer("4", reply);
+            auto result = start.Check();
+            CloseSettings();
+            EXPECT_EQ(result.outcome, Outcome::Refused);
+            EXPECT_EQ(start.Settings(), "Version = 3\r\n");
+            EXPECT_TRUE(FilesIn(start.dir.host("appdata")).empty());
+            EXPECT_EQ(FilesIn(start.dir.host("program")), std::vector<std::string>{"Zelvanto.exe"});
+        }
+    }
 }
 
 // A build without a public key cannot check a download, so it fetches none.

@@ -34,8 +34,8 @@ bool WaitReadable(Socket socket, int ms);
 // Up to `size` received bytes: their count, 0 at the connection's end, below 0 on failure.
 int Receive(Socket socket, char* buffer, int size);
 
-// Sends all of `bytes`, as far as the connection takes them.
-void SendAll(Socket socket, const std::string& bytes);
+// Sends all of `bytes`, as far as the connection takes them; false when it took fewer.
+bool SendAll(Socket socket, const std::string& bytes);
 
 // Ends the sending side (FIN); receiving goes on.
 void EndSending(Socket socket);

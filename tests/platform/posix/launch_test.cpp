@@ -1,7 +1,8 @@
-// The Linux host's side of the update's services: starting another program (fork and
-// exec, the desktop opener), telling an ELF program of this machine from other files, a
+// The Linux host's side of the update's services: holding a program and starting it from
+// its descriptor (fork and fexecve), telling an ELF program of this machine from other files, a
 // FIFO as the version text, and the copy that installs a program past links.
 #include "platform/files.h"
+#include "platform/held_program.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/win.h"
@@ -39,46 +40,55 @@ bool AppearsSoon(const std::string& hostPath) {
     return false;
 }
 
-// A shell script that records its parameters, folder and whether descriptor 50 reached
-// it; it waits for "go" so that the test sees the launch return first.
-const char* const kRecorder = "#!/bin/sh\n"
-                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$OUT/args\"\n"
-                              "pwd > \"$OUT/folder\"\n"
-                              "if [ -e /proc/$$/fd/50 ]; then echo open; else echo closed; fi"
-                              " > \"$OUT/fd50\"\n"
-                              "i=0; while [ ! -e \"$OUT/go\" ] && [ $i -lt 200 ]; do"
-                              " sleep 0.05; i=$((i+1)); done\n"
-                              "echo done > \"$OUT/done\"\n";
+// A shell script that records that it ran; the system could start it by its name.
+const char* const kSwappedIn = "#!/bin/sh\necho ran > \"$OUT/swapped-in\"\n";
 
+// The started program is this test program, copied: it records its parameters, folder and
+// whether descriptor 50 reached it into $ZELVANTO_START_RECORD (support/start_recorder.cpp)
+// and, told to, waits for "go" so that the test sees the start return first.
 class Launch : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(getcwd(previous, sizeof previous), previous);
-        std::filesystem::create_directory(dir.host("work"));
-        std::filesystem::create_directory(dir.host("out"));
-        std::filesystem::create_directory(dir.host("bin"));
+        for (const char* name : {"work", "out", "bin"})
+            std::filesystem::create_directory(dir.host(name));
         setenv("OUT", dir.host("out").c_str(), 1);
+        setenv("ZELVANTO_START_RECORD", dir.host("out").c_str(), 1);
     }
-    void TearDown() override { ASSERT_EQ(chdir(previous), 0); }
+    void TearDown() override {
+        unsetenv("ZELVANTO_START_RECORD");
+        unsetenv("ZELVANTO_START_RECORD_WAIT");
+        host::SetHeldProgramHookForTests({});
+        ASSERT_EQ(chdir(previous), 0);
+    }
+    // A copy of this program under `name` in "bin", without execute permission, as a
+    // download is.
+    std::string Recorder(const std::string& name) {
+        std::string path = dir.host("bin/" + name);
+        std::filesystem::copy_file("/proc/self/exe", path);
+        EXPECT_EQ(chmod(path.c_str(), 0644), 0);
+        return path;
+    }
 
     TempDir dir;
     char previous[4096] = {};
 };
 
 TEST_F(Launch, StartsDetachedWithSplitParametersInTheCurrentFolderInheritingNoFiles) {
-    // A name with a blank, without execute permission, as a download is.
-    std::string script = dir.host("bin/new copy.sh");
-    WriteFile(script, kRecorder);
-    ASSERT_EQ(chmod(script.c_str(), 0644), 0);
+    std::string program = Recorder("new copy"); // a name with a blank
+    setenv("ZELVANTO_START_RECORD_WAIT", "1", 1);
     int leaked = open("/dev/null", O_RDONLY); // inheritable on purpose
     ASSERT_GE(leaked, 0);
     ASSERT_EQ(dup2(leaked, 50), 50);
     ASSERT_EQ(chdir(dir.host("work").c_str()), 0);
 
+    host::HeldProgram held = host::HoldProgram(ProgramPath(program));
+    ASSERT_TRUE(held);
     // "\xE4" is a-umlaut in cp1252.
-    ASSERT_TRUE(host::LaunchProgram(ProgramPath(script),
-                                    "/update \"\\opt\\x y\\Zelvanto.exe\" M\xE4rz  \"\"end"));
-    EXPECT_FALSE(Exists(dir.host("out/done"))) << "the launch waited for the program";
+    ASSERT_TRUE(
+        host::StartHeldProgram(held, "/update \"\\opt\\x y\\Zelvanto.exe\" M\xE4rz  \"\"end"));
+    EXPECT_FALSE(held) << "the hold ends with the start";
+    EXPECT_FALSE(Exists(dir.host("out/done"))) << "the start waited for the program";
     WriteFile(dir.host("out/go"), "");
     ASSERT_TRUE(AppearsSoon(dir.host("out/done")));
     close(50);
@@ -89,35 +99,82 @@ TEST_F(Launch, StartsDetachedWithSplitParametersInTheCurrentFolderInheritingNoFi
     EXPECT_EQ(ReadFile(dir.host("out/folder")), dir.host("work") + "\n");
     EXPECT_EQ(ReadFile(dir.host("out/fd50")), "closed\n");
     struct stat st {};
-    ASSERT_EQ(stat(script.c_str(), &st), 0);
+    ASSERT_EQ(stat(program.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     // Nothing is left for this process to reap.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(Launch, FileThatCannotBeRunGoesToTheDesktopOpenerInItsOwnFolder) {
+// What is started is the file held, whatever its name names by then: another program put
+// under the name between the check and the start (by the hook, between those two calls)
+// does not run.
+TEST_F(Launch, AFileSwappedInAfterTheCheckIsNeverStarted) {
+    std::string program = Recorder("Zelvanto4.exe");
+    host::HeldProgram held = host::HoldProgram(ProgramPath(program));
+    ASSERT_TRUE(host::IsProgramForThisMachine(held));
+    std::vector<std::string> calls;
+    host::SetHeldProgramHookForTests([&](const char* call) {
+        calls.push_back(call);
+        WriteFile(dir.host("swap"), kSwappedIn);
+        chmod(dir.host("swap").c_str(), 0755);
+        std::filesystem::rename(dir.host("swap"), program);
+    });
+    ASSERT_TRUE(host::StartHeldProgram(held, "/update x"));
+    ASSERT_TRUE(AppearsSoon(dir.host("out/done")));
+    EXPECT_EQ(calls, std::vector<std::string>{"StartHeldProgram"});
+    EXPECT_EQ(ReadFile(dir.host("out/args")), "/update\nx\n");
+    EXPECT_EQ(ReadFile(program), kSwappedIn); // the name holds the other file now
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(Exists(dir.host("out/swapped-in")));
+}
+
+// The name is compared with the held file: a file renamed over it, a link put in its
+// place, or its removal are seen; a link at the name is not held at all.
+TEST_F(Launch, HeldNamesAreComparedWithTheHeldFile) {
+    std::string program = Recorder("Zelvanto4.exe");
+    WriteFile(dir.host("other"), "other");
+    host::HeldProgram held = host::HoldProgram(ProgramPath(program));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(host::StillNamed(held));
+    EXPECT_TRUE(host::SameFile(ProgramPath(program), ProgramPath(program)));
+    EXPECT_FALSE(host::SameFile(ProgramPath(program), ProgramPath(dir.host("other"))));
+    std::filesystem::rename(program, dir.host("moved"));
+    EXPECT_FALSE(host::StillNamed(held));
+    ASSERT_EQ(symlink(dir.host("moved").c_str(), program.c_str()), 0);
+    EXPECT_FALSE(host::StillNamed(held)) << "a link to it is not its name";
+    EXPECT_FALSE(host::SameFile(ProgramPath(program), ProgramPath(dir.host("moved"))));
+    EXPECT_FALSE(host::HoldProgram(ProgramPath(program)));
+    // Removal removes the name only while it names the held file.
+    host::HeldProgram moved = host::HoldProgram(ProgramPath(dir.host("moved")), true);
+    std::filesystem::rename(dir.host("other"), dir.host("moved"));
+    EXPECT_FALSE(host::RemoveHeldProgram(moved));
+    EXPECT_EQ(ReadFile(dir.host("moved")), "other");
+    host::HeldProgram other = host::HoldProgram(ProgramPath(dir.host("moved")), true);
+    EXPECT_TRUE(host::RemoveHeldProgram(other));
+    EXPECT_FALSE(Exists(dir.host("moved")));
+}
+
+// Only a held file starts, and only as the program it is: a document is handed to no
+// opener (a desktop opener on $PATH would record it), a missing file holds nothing.
+TEST_F(Launch, OnlyAHeldProgramStartsAndNothingElseIsOpened) {
     std::string opener = dir.host("bin/xdg-open");
-    WriteFile(opener,
-              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OUT/opened\"\npwd >> \"$OUT/opened\"\n");
+    WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$OUT/opened\"\n");
     ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (dir.host("bin") + ":" + oldPath).c_str(), 1);
-    std::filesystem::create_directory(dir.host("docs"));
-    std::string document = dir.host("docs/notes.txt"); // no "#!": the system cannot run it
+    std::string document = dir.host("bin/notes.txt");
     WriteFile(document, "just text\n");
-    ASSERT_EQ(chdir(dir.host("work").c_str()), 0);
-
-    bool started = host::LaunchProgram(ProgramPath(document), "/update x");
+    host::HeldProgram held = host::HoldProgram(ProgramPath(document));
+    bool started = host::StartHeldProgram(held, "/update x");
+    host::HeldProgram missing = host::HoldProgram(ProgramPath(dir.host("bin/Zelvanto4.exe")));
+    bool startedMissing = host::StartHeldProgram(missing, "/update x");
     setenv("PATH", oldPath.c_str(), 1);
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(AppearsSoon(dir.host("out/opened")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // let it finish writing
-    EXPECT_EQ(ReadFile(dir.host("out/opened")), document + "\n" + dir.host("docs") + "\n");
-}
-
-TEST_F(Launch, MissingFileStartsNothing) {
-    EXPECT_FALSE(host::LaunchProgram(ProgramPath(dir.host("bin/Zelvanto4.exe")), "/update x"));
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(missing);
+    EXPECT_FALSE(startedMissing);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(Exists(dir.host("out/opened")));
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
 

@@ -1,8 +1,8 @@
 // The process on Windows: the environment ignores letter case by nature, the running
-// program is found, and LaunchProgram starts a program with CreateProcessA or, when the
-// file is no program, through the shell's "open" action. The started program is this test
-// program again: when it finds ZEL_LAUNCH_RECORD set, it records its command line and its
-// current folder there before any test runs, and ends.
+// program is found, and StartHeldProgram starts the held program with CreateProcessA and
+// never hands a file to the shell. The started program is this test program again, which
+// records its command line and its current folder (support/start_recorder.cpp).
+#include "platform/held_program.h"
 #include "platform/process.h"
 #include "support/test_support.h"
 
@@ -16,29 +16,8 @@ namespace {
 
 namespace ts = testing_support;
 
-const char kRecordVariable[] = "ZEL_LAUNCH_RECORD";
-
-// Writes a file with the system's calls alone (the recorder runs before the runtime's
-// own objects are made).
-void Record(const std::string& path, const std::string& text) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    ::WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
-    ::CloseHandle(h);
-}
-
-// Runs before main in every start of the program.
-const bool kRecorded = [] {
-    char folder[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableA(kRecordVariable, folder, sizeof folder)) return false;
-    char current[MAX_PATH] = {};
-    ::GetCurrentDirectoryA(sizeof current, current);
-    Record(std::string(folder) + "\\line", ::GetCommandLineA());
-    Record(std::string(folder) + "\\folder", current);
-    Record(std::string(folder) + "\\done", "");
-    ::ExitProcess(0);
-}();
+// support/start_recorder.cpp: this program records how it was started, there, and ends.
+const char kRecordVariable[] = "ZELVANTO_START_RECORD";
 
 // Waits up to 60 s for the file the started program writes last.
 bool AppearsSoon(const std::string& path) {
@@ -78,27 +57,62 @@ class WindowsLaunch : public ::testing::Test {
 };
 
 TEST_F(WindowsLaunch, StartsTheProgramWithItsParametersInTheCurrentFolder) {
-    ASSERT_FALSE(kRecorded);
     const std::string self = host::ProgramFile();
     ASSERT_TRUE(::SetCurrentDirectoryA((dir.program("work")).c_str()));
     // "\xE4" is a-umlaut in cp1252.
     const std::string parameters = "/update \"C:\\x y\\Zelvanto.exe\" M\xE4rz  \"\"end";
-    ASSERT_TRUE(host::LaunchProgram(self, parameters));
+    host::HeldProgram held = host::HoldProgram(self);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(host::StartHeldProgram(held, parameters));
+    EXPECT_FALSE(held);
     ASSERT_TRUE(AppearsSoon(Out() + "\\done"));
-    EXPECT_EQ(ts::ReadFile(Out() + "\\line"), "\"" + self + "\" " + parameters);
+    EXPECT_EQ(ts::ReadFile(Out() + "\\args"), "\"" + self + "\" " + parameters);
     EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program("work")));
 }
 
 TEST_F(WindowsLaunch, MissingFileStartsNothing) {
-    EXPECT_FALSE(host::LaunchProgram(dir.program("Zelvanto4.exe"), "/update x"));
-    EXPECT_FALSE(host::LaunchProgram(dir.program("docs"), ""));
-    EXPECT_FALSE(host::LaunchProgram("", ""));
+    for (const std::string& path :
+         {dir.program("Zelvanto4.exe"), dir.program("docs"), std::string()}) {
+        host::HeldProgram held = host::HoldProgram(path);
+        EXPECT_FALSE(held) << path;
+        EXPECT_FALSE(host::StartHeldProgram(held, "/update x")) << path;
+    }
 }
 
-// A file that is no program goes to the shell's open action, which starts what is
-// registered for its kind, in the file's own folder. The test registers this program for
-// a kind of its own and removes the registration again.
-TEST_F(WindowsLaunch, FileThatIsNoProgramGoesToTheShellInItsOwnFolder) {
+// While held, the program's name cannot be given to another file: a rename over it, its
+// deletion and an open for writing are refused, so what the system starts by that name is
+// the file checked. The hook tries that between the check and the start.
+TEST_F(WindowsLaunch, AHeldProgramKeepsItsNameUntilItHasStarted) {
+    const std::string copy = dir.program("docs\\Zelvanto4.exe");
+    ASSERT_TRUE(::CopyFileA(host::ProgramFile().c_str(), copy.c_str(), FALSE));
+    ts::WriteFile(dir.program("planted.exe"), "planted");
+    host::HeldProgram held = host::HoldProgram(copy);
+    ASSERT_TRUE(host::IsProgramForThisMachine(held));
+    bool renamed = true, deleted = true, opened = true;
+    host::SetHeldProgramHookForTests([&](const char*) {
+        renamed = ::MoveFileExA(dir.program("planted.exe").c_str(), copy.c_str(),
+                                MOVEFILE_REPLACE_EXISTING);
+        deleted = ::DeleteFileA(copy.c_str());
+        HANDLE h = ::CreateFileA(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        opened = h != INVALID_HANDLE_VALUE;
+        if (opened) ::CloseHandle(h);
+    });
+    bool started = host::StartHeldProgram(held, "/update x");
+    host::SetHeldProgramHookForTests({});
+    EXPECT_FALSE(renamed);
+    EXPECT_FALSE(deleted);
+    EXPECT_FALSE(opened);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(AppearsSoon(Out() + "\\done"));
+    EXPECT_EQ(ts::ReadFile(Out() + "\\args"), "\"" + copy + "\" /update x");
+    EXPECT_EQ(ts::ReadFile(dir.program("planted.exe")), "planted");
+}
+
+// A file that is no program is not handed to the shell's open action, which would open
+// the file by its name again. The test registers this program for a kind of its own, so
+// that an open would record, and removes the registration again.
+TEST_F(WindowsLaunch, FileThatIsNoProgramIsNotHandedToTheShell) {
     const std::string self = host::ProgramFile();
     const std::string kind = "Zelvanto.TestDocument";
     HKEY key = nullptr;
@@ -119,17 +133,17 @@ TEST_F(WindowsLaunch, FileThatIsNoProgramGoesToTheShellInItsOwnFolder) {
     const std::string document = dir.program("docs\\notes.zeltest");
     ts::WriteFile(document, "just text\r\n"); // no program: CreateProcessA refuses it
     ASSERT_TRUE(::SetCurrentDirectoryA((dir.program("work")).c_str()));
-    bool started = host::LaunchProgram(document, "");
-    bool recorded = started && AppearsSoon(Out() + "\\done");
+    host::HeldProgram held = host::HoldProgram(document);
+    bool started = host::StartHeldProgram(held, "");
+    ::Sleep(1000);
+    bool recorded = ::GetFileAttributesA((Out() + "\\done").c_str()) != INVALID_FILE_ATTRIBUTES;
     ::RegDeleteKeyA(HKEY_CLASSES_ROOT, (kind + "\\shell\\open\\command").c_str());
     ::RegDeleteKeyA(HKEY_CLASSES_ROOT, (kind + "\\shell\\open").c_str());
     ::RegDeleteKeyA(HKEY_CLASSES_ROOT, (kind + "\\shell").c_str());
     ::RegDeleteKeyA(HKEY_CLASSES_ROOT, kind.c_str());
     ::RegDeleteKeyA(HKEY_CLASSES_ROOT, ".zeltest");
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(recorded);
-    EXPECT_NE(ts::ReadFile(Out() + "\\line").find("notes.zeltest"), std::string::npos);
-    EXPECT_EQ(Full(ts::ReadFile(Out() + "\\folder")), Full(dir.program("docs")));
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(recorded);
 }
 
 TEST(WindowsEnvironment, NamesAreLookedUpIgnoringCase) {

@@ -60,13 +60,14 @@ int Receive(Socket socket, char* buffer, int size) {
     return int(recv(socket, buffer, std::size_t(size), 0));
 }
 
-void SendAll(Socket socket, const std::string& bytes) {
+bool SendAll(Socket socket, const std::string& bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         ssize_t n = send(socket, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) return false;
         done += std::size_t(n);
     }
+    return true;
 }
 
 void EndSending(Socket socket) {

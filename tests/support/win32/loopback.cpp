@@ -82,12 +82,13 @@ int Receive(Socket socket, char* buffer, int size) {
     return recv(socket, buffer, size, 0);
 }
 
-void SendAll(Socket socket, const std::string& bytes) {
+bool SendAll(Socket socket, const std::string& bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         int n = send(socket, bytes.data() + done, int(bytes.size() - done), 0);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         done += std::size_t(n);
     }
+    return true;
 }
 
 void EndSending(Socket socket) {
