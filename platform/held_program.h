@@ -54,12 +54,8 @@ bool RemoveHeldProgram(HeldProgram& program);
 // followed. False when either cannot be looked at.
 bool SameFile(const std::string& a, const std::string& b);
 
-// For tests: makes races deterministic. The hook, when set, runs at the start of
-// StillNamed and of StartHeldProgram with the call's name ("StillNamed",
-// "StartHeldProgram"), so a test can change the file system between the check of a held
-// program and its start. An empty function removes it.
-void SetHeldProgramHookForTests(std::function<void(const char* call)> hook);
-// Runs the hook (the host layer's own calls).
-void RunHeldProgramHook(const char* call);
+// Between a check and the step that relies on it, the host layer announces the steps
+// steps::kProgramNameCheck and steps::kProgramStart (platform/step_hook.h), so that tests
+// can change the file system there.
 
 } // namespace host

@@ -26,6 +26,10 @@ inline constexpr std::string_view kFolderChecked = "folder-checked";
 inline constexpr std::string_view kFileWritten = "file-written";
 // An extracted file has taken its name.
 inline constexpr std::string_view kFilePlaced = "file-placed";
+// A held program was checked; its name is about to be compared with the held file.
+inline constexpr std::string_view kProgramNameCheck = "program-name-check";
+// A held program is about to be started.
+inline constexpr std::string_view kProgramStart = "program-start";
 } // namespace steps
 
 } // namespace host

@@ -1,6 +1,7 @@
 // Held programs on Linux: a descriptor opened without following a link at the name, and
 // the name compared with it (device and inode) whenever the name matters again.
 #include "platform/held_program.h"
+#include "platform/step_hook.h"
 
 #include "platform/posix/descriptors.h"
 #include "platform/text.h"
@@ -30,13 +31,14 @@ bool NameNamesHeld(const HeldProgram& program) {
 HeldProgram HoldProgram(const std::string& path, bool /*forRemoval: the folder decides*/) {
     HeldProgram program;
     if (path.empty()) return program;
-    program.handle.reset(HandleOf(OpenRegularFile(text::ToHostPath(path), O_RDONLY | O_NOFOLLOW)));
+    program.handle.reset(
+        HandleOf(OpenRegularFile(text::ToHostPath(path), O_RDONLY | O_NOFOLLOW).release()));
     if (program) program.path = path;
     return program;
 }
 
 bool StillNamed(const HeldProgram& program) {
-    RunHeldProgramHook("StillNamed");
+    AtStep(steps::kProgramNameCheck, program.path);
     return NameNamesHeld(program);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/held_program.h"
 #include "platform/posix/descriptors.h"
 #include "platform/process.h"
+#include "platform/step_hook.h"
 #include "platform/text.h"
 
 #include <cerrno>
@@ -42,20 +43,18 @@ bool Spawn(int program, const std::vector<std::string>& args) {
     long maxFiles = sysconf(_SC_OPEN_MAX);
     if (maxFiles < 0 || maxFiles > 65536) maxFiles = 65536;
 
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    // The child writes into `reportTo` and ends with _exit: no destructor runs there.
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    Descriptor reportFrom{ends[0]}, reportTo{ends[1]};
     pid_t middle = fork();
-    if (middle < 0) {
-        close(report[0]);
-        close(report[1]);
-        return false;
-    }
+    if (middle < 0) return false;
     if (middle == 0) {
         pid_t child = fork();
         if (child != 0) {
             if (child < 0) {
                 int error = errno;
-                (void)!write(report[1], &error, sizeof error);
+                (void)!write(reportTo.get(), &error, sizeof error);
             }
             _exit(0);
         }
@@ -79,25 +78,24 @@ bool Spawn(int program, const std::vector<std::string>& args) {
         }
         fexecve(program, argv.data(), environ);
         int error = errno;
-        (void)!write(report[1], &error, sizeof error);
+        (void)!write(reportTo.get(), &error, sizeof error);
         _exit(127);
     }
-    close(report[1]);
+    reportTo.reset();
     while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
     }
     int error = 0;
     ssize_t n;
     do {
-        n = read(report[0], &error, sizeof error);
+        n = read(reportFrom.get(), &error, sizeof error);
     } while (n < 0 && errno == EINTR);
-    close(report[0]);
     return n == 0;
 }
 
 } // namespace
 
 bool StartHeldProgram(HeldProgram& program, const std::string& parameters) {
-    RunHeldProgramHook("StartHeldProgram");
+    AtStep(steps::kProgramStart, program.path);
     Handle held = std::move(program.handle);
     std::vector<std::string> tokens = SplitCommandLine(CommandLineFor(program.path, parameters));
     int fd = DescriptorOf(held.get());

@@ -2,6 +2,7 @@
 // rename nor delete it, and names compared by the file's identity (the volume's serial
 // number and the file's index). A link at the name is opened itself, never followed.
 #include "platform/held_program.h"
+#include "platform/step_hook.h"
 
 #include "platform/win32/windows_api.h"
 
@@ -47,7 +48,7 @@ bool NameNamesHeld(const HeldProgram& program) {
 }
 
 bool StillNamed(const HeldProgram& program) {
-    RunHeldProgramHook("StillNamed");
+    AtStep(steps::kProgramNameCheck, program.path);
     return NameNamesHeld(program);
 }
 

@@ -4,13 +4,14 @@
 // CreateProcessA has returned, by which time the new process has the file open itself.
 #include "platform/held_program.h"
 #include "platform/process.h"
+#include "platform/step_hook.h"
 
 #include "platform/win32/windows_api.h"
 
 namespace host {
 
 bool StartHeldProgram(HeldProgram& program, const std::string& parameters) {
-    RunHeldProgramHook("StartHeldProgram");
+    AtStep(steps::kProgramStart, program.path);
     Handle held = std::move(program.handle);
     std::vector<std::string> tokens = SplitCommandLine(CommandLineFor(program.path, ""));
     if (!held || tokens.empty() || tokens[0].empty()) return false;

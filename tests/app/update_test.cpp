@@ -7,6 +7,7 @@
 #include "platform/held_program.h"
 #include "platform/net.h"
 #include "platform/process.h"
+#include "platform/step_hook.h"
 #include "platform/text.h"
 #include "support/script_server.h"
 #include "support/test_support.h"
@@ -432,17 +433,17 @@ TEST_F(UpdateCheck, InstalledCopySwappedAfterItsCheckIsNeverInstalled) {
     const std::string planted = "planted, unchecked";
     bool swapped = false;
     std::vector<std::string> calls;
-    host::SetHeldProgramHookForTests([&](const char* call) {
-        calls.push_back(call);
+    host::SetStepHook([&](std::string_view step, const std::string&) {
+        calls.push_back(std::string(step));
         WriteFile(start.dir.host("planted"), planted);
         std::error_code ec;
         std::filesystem::rename(start.dir.host("planted"), installed, ec);
         swapped = !ec;
     });
     auto result = start.Check();
-    host::SetHeldProgramHookForTests({});
+    host::SetStepHook(nullptr);
     CloseSettings();
-    EXPECT_EQ(calls, std::vector<std::string>{"StillNamed"});
+    EXPECT_EQ(calls, std::vector<std::string>{std::string(host::steps::kProgramNameCheck)});
 #ifndef _WIN32
     EXPECT_TRUE(swapped);
 #endif
@@ -476,7 +477,7 @@ TEST_F(UpdateCheck, InstalledCopySwappedBeforeItsStartIsNeverStarted) {
 
     const std::string installed = start.dir.host("program/Zelvanto4.exe");
     bool swapped = false;
-    host::SetHeldProgramHookForTests([&](const char*) {
+    host::SetStepHook([&](std::string_view, const std::string&) {
 #ifdef _WIN32
         WriteFile(start.dir.host("planted"), SomeProgram());
 #else
@@ -492,7 +493,7 @@ TEST_F(UpdateCheck, InstalledCopySwappedBeforeItsStartIsNeverStarted) {
     testing_support::SetEnv("ZELVANTO_START_RECORD", start.dir.host("out").c_str());
     bool started = update::StartInstalledCopy(result, start.dir.program("program\\Zelvanto.exe"));
     testing_support::SetEnv("ZELVANTO_START_RECORD", nullptr);
-    host::SetHeldProgramHookForTests({});
+    host::SetStepHook(nullptr);
     EXPECT_FALSE(result.held);
 #ifndef _WIN32
     EXPECT_TRUE(swapped);

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/held_program.h"
 #include "platform/process.h"
+#include "platform/step_hook.h"
 #include "platform/text.h"
 #include "platform/win.h"
 #include "support/test_support.h"
@@ -58,7 +59,7 @@ class Launch : public ::testing::Test {
     void TearDown() override {
         unsetenv("ZELVANTO_START_RECORD");
         unsetenv("ZELVANTO_START_RECORD_WAIT");
-        host::SetHeldProgramHookForTests({});
+        host::SetStepHook(nullptr);
         ASSERT_EQ(chdir(previous), 0);
     }
     // A copy of this program under `name` in "bin", without execute permission, as a
@@ -114,15 +115,15 @@ TEST_F(Launch, AFileSwappedInAfterTheCheckIsNeverStarted) {
     host::HeldProgram held = host::HoldProgram(ProgramPath(program));
     ASSERT_TRUE(host::IsProgramForThisMachine(held));
     std::vector<std::string> calls;
-    host::SetHeldProgramHookForTests([&](const char* call) {
-        calls.push_back(call);
+    host::SetStepHook([&](std::string_view step, const std::string&) {
+        calls.push_back(std::string(step));
         WriteFile(dir.host("swap"), kSwappedIn);
         chmod(dir.host("swap").c_str(), 0755);
         std::filesystem::rename(dir.host("swap"), program);
     });
     ASSERT_TRUE(host::StartHeldProgram(held, "/update x"));
     ASSERT_TRUE(AppearsSoon(dir.host("out/done")));
-    EXPECT_EQ(calls, std::vector<std::string>{"StartHeldProgram"});
+    EXPECT_EQ(calls, std::vector<std::string>{std::string(host::steps::kProgramStart)});
     EXPECT_EQ(ReadFile(dir.host("out/args")), "/update\nx\n");
     EXPECT_EQ(ReadFile(program), kSwappedIn); // the name holds the other file now
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -4,6 +4,7 @@
 // records its command line and its current folder (support/start_recorder.cpp).
 #include "platform/held_program.h"
 #include "platform/process.h"
+#include "platform/step_hook.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,7 @@ TEST_F(WindowsLaunch, AHeldProgramKeepsItsNameUntilItHasStarted) {
     host::HeldProgram held = host::HoldProgram(copy);
     ASSERT_TRUE(host::IsProgramForThisMachine(held));
     bool renamed = true, deleted = true, opened = true;
-    host::SetHeldProgramHookForTests([&](const char*) {
+    host::SetStepHook([&](std::string_view, const std::string&) {
         renamed = ::MoveFileExA(dir.program("planted.exe").c_str(), copy.c_str(),
                                 MOVEFILE_REPLACE_EXISTING);
         deleted = ::DeleteFileA(copy.c_str());
@@ -99,7 +100,7 @@ TEST_F(WindowsLaunch, AHeldProgramKeepsItsNameUntilItHasStarted) {
         if (opened) ::CloseHandle(h);
     });
     bool started = host::StartHeldProgram(held, "/update x");
-    host::SetHeldProgramHookForTests({});
+    host::SetStepHook(nullptr);
     EXPECT_FALSE(renamed);
     EXPECT_FALSE(deleted);
     EXPECT_FALSE(opened);
