@@ -109,6 +109,12 @@ int ArchiveFirstEntry() {
     return unzGoToFirstFile(s.reader->zip);
 }
 
+int ArchiveNextEntry() {
+    ArchiveState& s = Archive();
+    if (!s.reader) return ARCHIVE_FAILED;
+    return unzGoToNextFile(s.reader->zip);
+}
+
 int ArchiveGetEntryInfo(ArchiveEntryInfo& info) {
     ArchiveState& s = Archive();
     if (!s.reader) return ARCHIVE_FAILED;

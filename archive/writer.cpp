@@ -164,18 +164,29 @@ struct Buffer {
     unsigned char* get() const { return bytes.get(); }
 };
 
-// The CRC-32 of the whole file, with the pause after every chunk. Fails with
-// ARCHIVE_FAILED when the file cannot be opened, ARCHIVE_NO_BUFFER without a buffer.
-int CrcPass(const std::string& path, std::uint32_t& crc) {
+// The CRC-32 of the whole file, with the pause after every chunk. Each chunk is reported
+// like a chunk of the copy, so that a long first pass shows its progress and the caller
+// can keep its window alive; an answer of exactly 1 stops it with ARCHIVE_ABORTED. Fails
+// with ARCHIVE_FAILED when the file cannot be opened, ARCHIVE_NO_BUFFER without a buffer.
+int CrcPass(const std::string& path, std::int64_t size, std::uint32_t& crc) {
     host::ReadStream file(path);
     if (!file) return ARCHIVE_FAILED;
     Buffer buffer;
     if (!buffer) return ARCHIVE_NO_BUFFER;
+    ProgressCallback report = Archive().compressProgress;
     uLong sum = crc32(0L, Z_NULL, 0);
+    std::uint64_t done = 0;
     do {
         std::uint32_t n = file.Read(buffer.get(), kChunkSize);
         sum = crc32(sum, buffer.get(), n);
+        done += n;
+        int answer = 0;
+        if (report && size > 0) {
+            double percent = std::min(100.0, double(done) / double(size) * 100.0);
+            answer = report(path, static_cast<float>(percent));
+        }
         win::Sleep(kPauseMs);
+        if (answer == 1) return ARCHIVE_ABORTED;
     } while (!file.AtEnd());
     crc = static_cast<std::uint32_t>(sum);
     return ARCHIVE_OK;
@@ -343,7 +354,7 @@ int ArchiveAddFile(const std::string& path, int keepPath) {
     int result;
     std::uint32_t headerCrc = 0;
     if (encrypted) {
-        result = CrcPass(path, headerCrc);
+        result = CrcPass(path, sizeNow, headerCrc);
         if (result != ARCHIVE_OK) return result;
         entry = std::make_unique<EncryptedEntry>(s.password);
         result = entry->Open(w.zip, name.c_str(), info, extra, headerCrc);

@@ -23,9 +23,9 @@ from driving import (ARCHIVE_BROWSE, ARCHIVE_FIELD, DESTINATION_BROWSE, DESTINAT
 from x_session import begin, fail, gone, run, screenshot, stop, wait_for, window_named
 
 OPEN_SEVERAL = ("Bitte w\u00e4hlen Sie die Datei/n aus:", SOURCE_BROWSE, SOURCE_FIELD)
-SAVE = ("Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:",
+SAVE = ("Bitte w\u00e4hlen Sie aus, wo Sie die Datei speichern m\u00f6chten:",
         ARCHIVE_BROWSE, ARCHIVE_FIELD)
-OPEN_ONE = ("Biite w\u00e4hlen Sie das zue entpackende Archiv aus", UNPACK_BROWSE, UNPACK_FIELD)
+OPEN_ONE = ("Bitte w\u00e4hlen Sie das zu entpackende Archiv aus", UNPACK_BROWSE, UNPACK_FIELD)
 FOLDER = ("Ausgabeort:", DESTINATION_BROWSE, DESTINATION_FIELD)
 
 

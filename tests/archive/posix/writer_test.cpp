@@ -248,9 +248,13 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
             SCOPED_TRACE(std::string(c.label) + ", password '" + password + "'");
             calls = Recorder{};
             calls.answers = c.answers;
+            // With a password the pass over the whole file reports its three chunks first,
+            // answered 0 here.
+            const std::size_t pass = *password && c.callback ? 3 : 0;
+            calls.answers.insert(calls.answers.begin(), pass, 0);
             ArchiveSetCompressProgress(c.callback ? Record : nullptr);
             EXPECT_EQ(ArchiveAddFile(Program(file), 0), c.result);
-            ASSERT_EQ(calls.reports.size(), c.reports);
+            ASSERT_EQ(calls.reports.size(), c.reports + pass);
             if (c.callback) {
                 EXPECT_EQ(calls.reports.back().name, ""); // the end call, after a stop too
                 EXPECT_EQ(calls.reports.back().percent, 100.0f);
@@ -292,6 +296,32 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
         // rightly refuse its password; the archive without a password must pass them.
         if (!*password) ExpectPeersAccept(archive, password, expected);
     }
+}
+
+// The pass over the whole file that an encrypted entry needs first is reported chunk by
+// chunk like the copy, so that a caller can show it and keep its window alive; an answer
+// of 1 there stops the file before anything of it is written.
+TEST_F(Writer, TheChecksumPassOfAnEncryptedEntryIsReported) {
+    std::string file = Make("pass.txt", TextBytes(250000));
+    ArchiveSetPassword("geheim");
+    ArchiveSetCompressProgress(Record);
+    ASSERT_NE(0, ArchiveCreate(Program(dir.host("pass.zip")), APPEND_STATUS_CREATE));
+    EXPECT_EQ(ArchiveAddFile(Program(file), 0), 0);
+    const float expected[] = {40.96f, 81.92f, 100.0f, 40.96f, 81.92f, 100.0f, 100.0f};
+    ASSERT_EQ(calls.reports.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_FLOAT_EQ(calls.reports[i].percent, expected[i]) << i;
+        EXPECT_EQ(calls.reports[i].name, i + 1 < std::size(expected) ? Program(file) : "") << i;
+    }
+    calls = Recorder{};
+    calls.answers = {0, 1};
+    EXPECT_EQ(ArchiveAddFile(Program(file), 0), ARCHIVE_ABORTED);
+    EXPECT_EQ(calls.reports.size(), 2u); // no copy, no end call
+    ArchiveSetCompressProgress(nullptr);
+    ArchiveClose();
+    zr::Archive a = zr::Read(dir.host("pass.zip"));
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(a.entries.size(), 1u);
 }
 
 // --- Failures ------------------------------------------------------------------------------
