@@ -74,11 +74,11 @@ TEST_F(FltkBackend, MaskedFieldsConvertOnlyTheCodePage) {
 
 TEST_F(FltkBackend, LabelsAndCaptionsKeepTheirCp1252Text) {
     ASSERT_TRUE(tk::CreateTextLabel(45, 168, 288, 220, 20, "Aktuelle Datei: "));
-    ASSERT_TRUE(tk::CreateGroupBox(5, 8, 18, 400, 70, "Zu Packende Dateien  ausw\xE4hlen:"));
+    ASSERT_TRUE(tk::CreateGroupBox(5, 8, 18, 400, 70, "Zu packende Dateien ausw\xE4hlen:"));
     ASSERT_TRUE(tk::CreateButton(0, 630, 392, 110, 40, "Beenden"));
     tk::SetText(45, "Datei: @\xE4.txt");
     EXPECT_EQ(tk::GetText(45), "Datei: @\xE4.txt");
-    EXPECT_EQ(tk::GetText(5), "Zu Packende Dateien  ausw\xE4hlen:");
+    EXPECT_EQ(tk::GetText(5), "Zu packende Dateien ausw\xE4hlen:");
     EXPECT_EQ(tk::GetText(0), "Beenden");
 }
 

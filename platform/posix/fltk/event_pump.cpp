@@ -127,7 +127,9 @@ int Dispatch(int event, Fl_Window* window) {
                              (Fl::event_key() == FL_Tab && !(Fl::event_state() & FL_SHIFT));
         if ((back || forward) && SwitchPage(window, back ? -1 : 1)) return 1;
     }
-    if (event == FL_KEYBOARD && DialogKey(window)) return 1;
+    // A modal dialog takes the keys, wherever X delivered them (with no window manager
+    // they go to the window under the pointer).
+    if (event == FL_KEYBOARD && DialogKey(Fl::modal() ? Fl::modal() : window)) return 1;
     if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab &&
         !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) &&
         MoveFocus(window, (Fl::event_state() & FL_SHIFT) ? -1 : 1))
