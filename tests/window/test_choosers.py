@@ -64,15 +64,30 @@ def main():
                 x, y = chooser_row(chooser, row)
                 xdo("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
 
+        def replacing(text):
+            # The file exists: the chooser asks first, and "Ja" (Enter) takes it.
+            def act(chooser):
+                typed(text)(chooser)
+                question = window_named("Zelvanto", process, besides=main_window,
+                                        what="the question before " + text + " is replaced")
+                key("Return")
+                wait_for("the question to close", gone(question))
+            return act
+
+        # SourceField shows every file chosen so far: one by its path, several by their
+        # names, or their count and the first names when those do not fit.
         pack_choices = [
             (OPEN_SEVERAL, "absolute", typed(desktop + "/Brief.txt"), desktop + "/Brief.txt"),
-            (OPEN_SEVERAL, "relative", typed("Desktop/Foto.jpg"), desktop + "/Foto.jpg"),
-            (OPEN_SEVERAL, "bare name", typed("Notiz.txt"), home + "/Notiz.txt"),
-            (OPEN_SEVERAL, "home", typed("~/Desktop/Brief.txt"), desktop + "/Brief.txt"),
-            (OPEN_SEVERAL, "Enter in the list", several_in_the_list, desktop + "/Brief.txt"),
-            (OPEN_SEVERAL, "Escape", lambda chooser: key("Escape"), ""),
+            (OPEN_SEVERAL, "relative", typed("Desktop/Foto.jpg"), "Brief.txt; Foto.jpg"),
+            (OPEN_SEVERAL, "bare name", typed("Notiz.txt"), "Brief.txt; Foto.jpg; Notiz.txt"),
+            (OPEN_SEVERAL, "home", typed("~/Desktop/Brief.txt"),
+             "4 Dateien: Brief.txt; Foto.jpg..."),
+            (OPEN_SEVERAL, "Enter in the list", several_in_the_list,
+             "6 Dateien: Brief.txt; Foto.jpg..."),
+            (OPEN_SEVERAL, "Escape", lambda chooser: key("Escape"),
+             "6 Dateien: Brief.txt; Foto.jpg..."),
             (SAVE, "absolute", typed(work + "/Neu"), work + "/Neu.zip"),
-            (SAVE, "bare name", typed("urlaub.zip"), home + "/urlaub.zip"),
+            (SAVE, "bare name", replacing("urlaub.zip"), home + "/urlaub.zip"),
             (SAVE, "relative", typed("Desktop/Sicherung"), desktop + "/Sicherung.zip"),
         ]
         unpack_choices = [
