@@ -98,8 +98,9 @@ def main():
             page.click_window((100, 300))  # the main window, beside the dialog
 
             def covered():
+                # More than the field's blinking caret (a line of 1 x 16 pixels) differs.
                 capture(after, dx, dy, dw, dh)
-                return differing_pixels(before, after) > 0
+                return differing_pixels(before, after) > 100
             if poll(covered, 2.0, step=0.3) or dialog not in visible_windows():
                 fail("a click on the main window did not leave the password dialog in front")
             key("Escape")
