@@ -132,20 +132,18 @@ void PackRun() {
     }
     ArchiveClose(std::string());
     // A failed archive was not written at all (an existing one keeps its bytes), so that
-    // is the one thing to tell; which files it would have held no longer matters.
-    // Once the archive is written the selection is done with: the next archive holds only
-    // what is chosen for it. A failed archive keeps it for another try.
-    const bool written = ArchiveLastCloseResult() == ARCHIVE_OK;
-    if (written) {
+    // is the one thing to tell, and the selection stays for another try. A written archive
+    // is done with its selection: the next one holds only what is chosen for it.
+    if (ArchiveLastCloseResult() != ARCHIVE_OK) {
+        tk::ErrorMessage(texts::Caption, texts::ArchiveNotWritten);
+    } else {
         ui.selectedFiles.clear();
         ShowSelection();
+        if (refused.empty())
+            tk::Beep();
+        else
+            tk::ErrorMessage(texts::Caption, FilesNotPackedMessage(refused));
     }
-    if (!written)
-        tk::ErrorMessage(texts::Caption, texts::ArchiveNotWritten);
-    else if (refused.empty())
-        tk::Beep();
-    else
-        tk::ErrorMessage(texts::Caption, FilesNotPackedMessage(refused));
     tk::SetProgress(TotalProgressBar, 0);
     tk::SetProgress(FileProgressBar, 0);
 }

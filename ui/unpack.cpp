@@ -67,10 +67,6 @@ std::string EntriesNotWrittenMessage(const ArchiveExtractReport& report) {
            (kinds == 1 ? texts::ReasonHeading : texts::ReasonsHeading) + lines;
 }
 
-} // namespace
-
-namespace {
-
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
