@@ -57,6 +57,8 @@ int ArchiveLastCloseResult();
 // --- Reader ---------------------------------------------------------------------------
 std::intptr_t ArchiveOpenRead(const std::string& path);
 int ArchiveFirstEntry();
+// Moves to the entry after the current one; minizip's UNZ_END_OF_LIST_OF_FILE after the last.
+int ArchiveNextEntry();
 int ArchiveGetEntryInfo(ArchiveEntryInfo& info);
 
 // --- Extraction -----------------------------------------------------------------------

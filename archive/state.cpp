@@ -114,6 +114,12 @@ int ArchiveFirstEntry() {
     return s.reader.code();
 }
 
+int ArchiveNextEntry() {
+    ArchiveState& s = Archive();
+    s.reader.Next();
+    return s.reader.code();
+}
+
 int ArchiveGetEntryInfo(ArchiveEntryInfo& info) {
     ArchiveState& s = Archive();
     s.reader.Entry(info);

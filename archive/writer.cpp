@@ -181,17 +181,28 @@ struct Buffer {
     unsigned char* get() const { return bytes.get(); }
 };
 
-// The CRC-32 of the whole file, with the pause after every chunk.
-Step CrcPass(const std::string& path, std::uint32_t& crc) {
+// The CRC-32 of the whole file of `size` bytes, with the pause after every chunk. Each
+// chunk is reported like a chunk of the copy, so that a long first pass shows its progress
+// and the caller can keep its window alive; an answer of exactly 1 stops it.
+Step CrcPass(const std::string& path, std::int64_t size, const ProgressSink& report,
+             std::uint32_t& crc) {
     host::ReadStream file(path);
     if (!file) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     Buffer buffer;
     if (!buffer) return {WriteOutcome::NoMemory, ARCHIVE_NO_BUFFER};
     uLong sum = crc32(0L, Z_NULL, 0);
+    std::uint64_t done = 0;
     do {
         std::uint32_t n = file.Read(buffer.get(), kChunkSize);
         sum = crc32(sum, buffer.get(), n);
+        done += n;
+        int answer = 0;
+        if (report && size > 0) {
+            double percent = std::min(100.0, double(done) / double(size) * 100.0);
+            answer = report(path, static_cast<float>(percent));
+        }
         win::Sleep(kPauseMs);
+        if (answer == 1) return {WriteOutcome::Aborted, ARCHIVE_ABORTED};
     } while (!file.AtEnd());
     crc = static_cast<std::uint32_t>(sum);
     return kOk;
@@ -296,10 +307,10 @@ Step EntryOpenStep(int code) {
 // Refuses, before anything is written, what the archive cannot hold.
 Step CheckRoom(const Held& w, const std::string& path, std::uint64_t headerTail,
                std::uint64_t nameSize, std::uint64_t extraSize, bool encrypted,
-               std::uint64_t& budget) {
+               std::uint64_t& budget, std::int64_t& sizeNow) {
     bool fits = false;
     budget = EntryBudget(w.account, headerTail, encrypted, fits);
-    std::int64_t sizeNow = host::FileSize(path);
+    sizeNow = host::FileSize(path);
     if (sizeNow < 0) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     if (!fits || nameSize > 0xFFFF || extraSize > 0xFFFF || w.account.entries >= kMostEntries ||
         static_cast<std::uint64_t>(sizeNow) > budget)
@@ -382,7 +393,9 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
     if (w.names.count(name)) return Done(WriteOutcome::RepeatedName, ARCHIVE_FAILED);
     const std::uint64_t headerTail = name.size() + extra.size();
     std::uint64_t budget = 0;
-    Step room = CheckRoom(w, path, headerTail, name.size(), extra.size(), encrypted, budget);
+    std::int64_t sizeNow = 0;
+    Step room =
+        CheckRoom(w, path, headerTail, name.size(), extra.size(), encrypted, budget, sizeNow);
     if (room.code != ARCHIVE_OK) return done(room);
 
     std::unique_ptr<EncryptedEntry> entry;
@@ -391,7 +404,7 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
     // Unencrypted entries go through minizip's own deflate; encrypted ones are deflated and
     // encrypted here and handed to minizip's raw entry interface (encrypted_entry.h).
     if (encrypted) {
-        result = CrcPass(path, headerCrc);
+        result = CrcPass(path, sizeNow, options_.progress, headerCrc);
         if (result.code != ARCHIVE_OK) return done(result);
         entry = std::make_unique<EncryptedEntry>(options_.password);
         result = EntryOpenStep(entry->Open(w.zip, name.c_str(), info, extra, headerCrc));

@@ -1,5 +1,6 @@
 #include "platform/chooser_rules.h"
 
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win.h"
 
@@ -69,6 +70,13 @@ std::string RefusalMessage(const tk::ChooserTexts& texts, const Verdict& verdict
     default:
         return {};
     }
+}
+
+std::string ReplaceQuestion(const tk::ChooserTexts& texts, const std::string& programPath) {
+    win::DWORD attributes = win::GetFileAttributesA(programPath.c_str());
+    if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY))
+        return {};
+    return texts.replaceBefore + paths::FilePart(programPath) + texts.replaceAfter;
 }
 
 std::string ResolveTyped(std::string_view shownFolder, std::string_view typed,

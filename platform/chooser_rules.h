@@ -41,6 +41,10 @@ Verdict Judge(const std::vector<std::string>& hostPaths, Mode mode);
 // The message that tells the user why a choice was refused (empty when it was not).
 std::string RefusalMessage(const tk::ChooserTexts& texts, const Verdict& verdict);
 
+// The save chooser's question before it yields `programPath`: empty when no file of that
+// name exists (a folder is not a file to replace), else the question naming the file.
+std::string ReplaceQuestion(const tk::ChooserTexts& texts, const std::string& programPath);
+
 // Where a text typed into a chooser leads, as a host path: an absolute path as it is;
 // "~" and "~/..." below `home`; anything else below `shownFolder`, the folder the chooser
 // shows. "." and ".." steps and doubled "/" are resolved; no trailing "/" remains except

@@ -64,8 +64,11 @@ void SetProgramIcon(int width, int height, const unsigned char* rgba);
 // --- Windows --------------------------------------------------------------------------
 // Outer top-left corner at (x, y) in screen coordinates, client area width x height.
 // Returns false when the window cannot be created. The window is shown at once.
+// With an `owner` (a window number) the window is a dialog modal to it: kept above it,
+// with the owner taking no input until the dialog is closed (an owned window with its
+// owner disabled on Windows, transient-for and modal on X11).
 bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
-                unsigned style);
+                unsigned style, int owner = -1);
 void CloseWindow(int window);
 bool IsWindowOpen(int window);
 
@@ -87,6 +90,12 @@ bool CreateTabControl(int id, int x, int y, int w, int h);
 bool AddTab(int tabControl, const std::string& text);
 // Controls created next go on the window itself again.
 void EndTabs();
+
+// The keys of a dialog: Enter presses `defaultButton` and Escape presses `cancelButton`,
+// each reporting a click as the mouse would.
+void SetDialogButtons(int window, int defaultButton, int cancelButton);
+// Gives the control the keyboard focus.
+void FocusControl(int id);
 
 void SetFont(int id, FontId font);
 void SetBackground(int id, std::uint32_t rgb); // 0xRRGGBB
@@ -136,9 +145,13 @@ struct ChooserTexts {
     std::string allFiles;   // the filter of every file
     std::string folderName; // the folder chooser's field
     std::string ok, save;   // the buttons of choosers and their dialogs
+    // The save chooser's question before it replaces an existing file: `replaceBefore`,
+    // the file's name, `replaceAfter`, answered with `yes` or `no`.
+    std::string replaceBefore, replaceAfter, yes, no;
 };
 void SetChooserTexts(const ChooserTexts& texts);
-// The file chooser for saving: adds no extension and asks nothing about existing files.
+// The file chooser for saving: adds no extension. Before it yields a file that exists it
+// asks whether to replace it; "no" returns to the chooser.
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
                               const std::string& filter, int preselected);
 // The folder chooser; returns the chosen folder or the empty text on cancel.

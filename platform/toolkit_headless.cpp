@@ -38,6 +38,8 @@ struct Model {
         bool onHost = false; // host paths, judged by the choosers' rule
     };
     std::deque<Answer> answers;
+    std::deque<bool> replaceAnswers;
+    int focus = -1;
     ChooserTexts chooserTexts;
     std::vector<std::string> selection; // the rest of a multiple selection
     std::vector<headless::ChooserRequest> requests;
@@ -120,11 +122,12 @@ void SetProgramIcon(int width, int height, const unsigned char* rgba) {
 
 // --- Windows --------------------------------------------------------------------------
 bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
-                unsigned style) {
+                unsigned style, int owner) {
     auto& w = M().windows[window];
     if (w.open) return false;
     int opened = w.timesOpened;
     w = headless::WindowState{window, x, y, width, height, title, style, true, opened + 1};
+    w.owner = owner;
     M().currentWindow = window;
     M().currentTabControl = M().currentPage = -1;
     return true;
@@ -143,6 +146,17 @@ void CloseWindow(int window) {
 bool IsWindowOpen(int window) {
     auto it = M().windows.find(window);
     return it != M().windows.end() && it->second.open;
+}
+
+void SetDialogButtons(int window, int defaultButton, int cancelButton) {
+    auto it = M().windows.find(window);
+    if (it == M().windows.end() || !it->second.open) return;
+    it->second.defaultButton = defaultButton;
+    it->second.cancelButton = cancelButton;
+}
+
+void FocusControl(int id) {
+    if (Find(id)) M().focus = id;
 }
 
 // --- Controls -------------------------------------------------------------------------
@@ -304,8 +318,17 @@ std::string SaveFileRequester(const std::string& title, const std::string& defau
                               const std::string& filter, int preselected) {
     using Type = headless::ChooserRequest::Type;
     M().requests.push_back({Type::Save, title, defaultPath, filter, preselected, false});
-    auto answer = TakeAnswer(chooser::Mode::Files);
-    return answer.empty() ? std::string() : answer.front();
+    auto& m = M();
+    for (;;) {
+        auto answer = TakeAnswer(chooser::Mode::Files);
+        if (answer.empty()) return {};
+        std::string question = chooser::ReplaceQuestion(m.chooserTexts, answer.front());
+        if (question.empty()) return answer.front();
+        m.messages.push_back({m.chooserTexts.caption, question, true});
+        bool yes = m.replaceAnswers.empty() || m.replaceAnswers.front();
+        if (!m.replaceAnswers.empty()) m.replaceAnswers.pop_front();
+        if (yes) return answer.front();
+    }
 }
 
 std::string PathRequester(const std::string& prompt, const std::string& initialPath) {
@@ -401,6 +424,30 @@ void Raw(int kind, int window, int control, int subtype, When when) {
     Queue(when, [=] { return events::Event{kind, window, control, subtype}; });
 }
 
+namespace {
+// What the real backends make of Enter and Escape in a dialog: a click of its button.
+void PressKey(int window, bool enter, When when) {
+    Queue(when, [window, enter] {
+        auto it = M().windows.find(window);
+        int button = -1;
+        if (it != M().windows.end() && it->second.open)
+            button = enter ? it->second.defaultButton : it->second.cancelButton;
+        if (button < 0 || !Find(button)) return events::Event{0, window, 0, SubtypeNone};
+        return ControlReport(button, SubtypeClick);
+    });
+}
+} // namespace
+
+void PressEnter(int window, When when) {
+    PressKey(window, true, when);
+}
+void PressEscape(int window, When when) {
+    PressKey(window, false, when);
+}
+int FocusedControl() {
+    return Find(M().focus) ? M().focus : -1;
+}
+
 bool ScriptExhausted() {
     return M().exhausted;
 }
@@ -413,6 +460,9 @@ void AnswerChooser(std::vector<std::string> paths) {
 }
 void AnswerChooserOnHost(std::vector<std::string> hostPaths) {
     M().answers.push_back({std::move(hostPaths), true});
+}
+void AnswerReplaceQuestions(std::vector<bool> answers) {
+    M().replaceAnswers.insert(M().replaceAnswers.end(), answers.begin(), answers.end());
 }
 const std::vector<ChooserRequest>& ChooserRequests() {
     return M().requests;

@@ -49,6 +49,8 @@ struct WindowState {
     unsigned style = 0;
     bool open = false;
     int timesOpened = 0;
+    int owner = -1;                            // the window a dialog is modal to
+    int defaultButton = -1, cancelButton = -1; // pressed by Enter and Escape
 };
 
 struct FontState {
@@ -63,6 +65,7 @@ struct ImageState {
 
 struct MessageBoxShown {
     std::string caption, text;
+    bool question = false; // a question answered "yes" or "no" (the save chooser's)
 };
 
 struct ChooserRequest {
@@ -98,6 +101,11 @@ void RequestClose(int window, When when = When::Waiting);
 // Any event at all, as it is.
 void Raw(int kind, int window, int control, int subtype, When when = When::Waiting);
 
+// Enter or Escape in a window: a click of its default or cancel button, when it has one.
+void PressEnter(int window, When when = When::Waiting);
+void PressEscape(int window, When when = When::Waiting);
+int FocusedControl(); // the control given the focus last, -1 before any
+
 bool ScriptExhausted();
 std::size_t PendingActions(When when);
 
@@ -110,6 +118,10 @@ void AnswerChooser(std::vector<std::string> paths);
 // choosers' rule, so a name without a program form is refused with a message box and the
 // chooser, opened again, takes the next queued answer.
 void AnswerChooserOnHost(std::vector<std::string> hostPaths);
+// Answers for the save chooser's next questions before it replaces a file, in order
+// (true: "yes"); a question without a queued answer is answered "yes". A "no" returns to
+// the chooser, which takes the next queued chooser answer.
+void AnswerReplaceQuestions(std::vector<bool> answers);
 const std::vector<ChooserRequest>& ChooserRequests();
 const std::vector<MessageBoxShown>& MessageBoxes();
 int Beeps();

@@ -67,7 +67,8 @@ void RunMainLoop() {
     loop.quitRequested = 0;
     do {
         if (WaitLoopEvent() == tk::ControlEvent) DispatchMainControl(loop.last.control);
-    } while (loop.last.kind != tk::CloseEvent && loop.quitRequested != 1);
+    } while (!(loop.last.kind == tk::CloseEvent && loop.last.window == MainWindow) &&
+             loop.quitRequested != 1);
 }
 
 void PumpPendingEvents() {

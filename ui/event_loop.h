@@ -25,8 +25,8 @@ int WaitLoopEvent();
 // Runs the main loop's handler for a ControlEvent of `control`; unknown ids do nothing.
 void DispatchMainControl(int control);
 
-// The main loop: wait, dispatch control events, and leave after the pass in which a close
-// request (from any window) was read last or QuitButton was pressed.
+// The main loop: wait, dispatch control events, and leave after the pass in which
+// MainWindow's close request was read last or QuitButton was pressed.
 void RunMainLoop();
 
 // Drains the event queue, dropping every event: the platform repaints, moves windows,

@@ -10,24 +10,63 @@
 #include "ui/texts.h"
 #include "ui/ui_state.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace ui {
 
-void PackSourceFieldReported() {}
+namespace {
+
+// What SourceField shows for the files the next pack takes: one file by its full path;
+// several by their names, or, when those do not fit the field, by their count and the
+// first names. Nothing for none.
+std::string SelectionText(const std::vector<std::string>& files) {
+    if (files.size() <= 1) return files.empty() ? std::string() : files.front();
+    // About as many characters as the field shows in BoldFont without scrolling.
+    constexpr size_t kFits = 38;
+    std::string names;
+    for (const auto& file : files)
+        names += (names.empty() ? "" : texts::NameSeparator) + paths::FilePart(file);
+    if (names.size() <= kFits) return names;
+    std::string shown = std::to_string(files.size()) + texts::FilesCount;
+    const size_t start = shown.size();
+    for (const auto& file : files) {
+        std::string name = paths::FilePart(file);
+        if (shown.size() > start && shown.size() + name.size() > kFits) break;
+        shown += (shown.size() > start ? texts::NameSeparator : "") + name;
+    }
+    return shown + texts::Ellipsis;
+}
+
+void ShowSelection() {
+    tk::SetText(SourceField, SelectionText(Ui().selectedFiles));
+}
+
+} // namespace
+
+// SourceField shows the selection and nothing else: a text typed into it is replaced by
+// the selection again (the replacement's own report then finds them equal).
+void PackSourceFieldReported() {
+    const std::string shown = SelectionText(Ui().selectedFiles);
+    if (tk::GetText(SourceField) != shown) tk::SetText(SourceField, shown);
+}
 
 void PackChooseFiles() {
     PrepareChoosers();
-    // Every path the chooser yields is appended, the first to the last; a cancel yields
-    // nothing and leaves the list as it was, but still empties SourceField.
+    // Every path the chooser yields is appended, the first to the last, so that choices
+    // from several folders add up; a path chosen again is there already (the archive
+    // holds each name once). A cancel yields nothing and changes nothing.
     std::string path = tk::OpenFileRequester(texts::ChooseFilesTitle, Ui().defaultFolder,
                                              texts::AllFilesFilter, 0, true);
-    tk::SetText(SourceField, path);
+    if (path.empty()) return;
+    std::vector<std::string>& selected = Ui().selectedFiles;
     while (!path.empty()) {
-        Ui().selectedFiles.push_back(path);
+        if (std::find(selected.begin(), selected.end(), path) == selected.end())
+            selected.push_back(path);
         path = tk::NextSelectedFile();
     }
+    ShowSelection();
 }
 
 void PackArchiveFieldReported() {
@@ -75,6 +114,8 @@ void PackRun() {
         tk::ErrorMessage(texts::Caption, texts::FormatNotChosen);
         return;
     }
+    // Only the password set through "Passwort" encrypts a pack.
+    ArchiveSetPassword(ui.packPassword);
     // An archive that cannot be made is reported at once: adding files to nothing would
     // end with the beep that otherwise means the archive is complete.
     if (ArchiveCreate(ui.packArchivePath, 0) == 0) {
@@ -95,13 +136,18 @@ void PackRun() {
     }
     ArchiveClose(std::string());
     // A failed archive was not written at all (an existing one keeps its bytes), so that
-    // is the one thing to tell; which files it would have held no longer matters.
-    if (ArchiveLastCloseResult() != ARCHIVE_OK)
+    // is the one thing to tell, and the selection stays for another try. A written archive
+    // is done with its selection: the next one holds only what is chosen for it.
+    if (ArchiveLastCloseResult() != ARCHIVE_OK) {
         tk::ErrorMessage(texts::Caption, texts::ArchiveNotWritten);
-    else if (refused.empty())
-        tk::Beep();
-    else
-        tk::ErrorMessage(texts::Caption, FilesNotPackedMessage(refused));
+    } else {
+        ui.selectedFiles.clear();
+        ShowSelection();
+        if (refused.empty())
+            tk::Beep();
+        else
+            tk::ErrorMessage(texts::Caption, FilesNotPackedMessage(refused));
+    }
     tk::SetProgress(TotalProgressBar, 0);
     tk::SetProgress(FileProgressBar, 0);
 }

@@ -5,8 +5,6 @@
 // plain ASCII and no compiler option decides what the bytes are. The readable text stands
 // beside each escaped one. An escape is always closed by ending the literal ("f\xFC" "r"),
 // because a following letter a-f would otherwise be read as part of the escape.
-// Some texts carry the program's own irregularities (two blanks, typos, "Tessaro"); they
-// are kept byte for byte, since users and documentation know them that way.
 
 namespace ui::texts {
 
@@ -18,8 +16,8 @@ inline constexpr char MainTitle[] = "Zelvanto";
 inline constexpr char Quit[] = "Beenden";
 inline constexpr char PackTab[] = "Packen";
 inline constexpr char UnpackTab[] = "Entpacken";
-// "Zu Packende Dateien  auswählen:" (two blanks before the last word)
-inline constexpr char SourceFrame[] = "Zu Packende Dateien  ausw\xE4" "hlen:";
+// "Zu packende Dateien auswählen:"
+inline constexpr char SourceFrame[] = "Zu packende Dateien ausw\xE4" "hlen:";
 // "Ausgabepfad für das Archiv:"
 inline constexpr char ArchiveFrame[] = "Ausgabepfad f\xFC" "r das Archiv:";
 inline constexpr char ZipCheckBox[] = "ZIP";
@@ -32,7 +30,7 @@ inline constexpr char CurrentFileLabel[] = "Aktuelle Datei: "; // trailing blank
 inline constexpr char UnpackArchiveFrame[] = "Zu entpackende Datei:";
 // "Ausgabepfad für die entpackten Dateien:"
 inline constexpr char DestinationFrame[] = "Ausgabepfad f\xFC" "r die entpackten Dateien:";
-inline constexpr char UnpackStatusFrame[] = "Status des Entpackens";
+inline constexpr char UnpackStatusFrame[] = "Status des Entpackens:";
 inline constexpr char UnpackButton[] = "Entpacken";
 
 // --- Pack workflow -------------------------------------------------------------------
@@ -41,21 +39,30 @@ inline constexpr char ChooseFilesTitle[] = "Bitte w\xE4" "hlen Sie die Datei/n a
 inline constexpr char AllFilesFilter[] = "Alle Dateien (*.*)|*.*";
 // "Error, Sie haben kein Ausgabeformat gewählt"
 inline constexpr char NoOutputFormat[] = "Error, Sie haben kein Ausgabeformat gew\xE4" "hlt";
-// "Bitte wählen Sie aus wo Sie die Datei speichern möchten:"
+// "Bitte wählen Sie aus, wo Sie die Datei speichern möchten:"
 inline constexpr char ChooseArchiveTitle[] =
-    "Bitte w\xE4" "hlen Sie aus wo Sie die Datei speichern m\xF6" "chten:";
+    "Bitte w\xE4" "hlen Sie aus, wo Sie die Datei speichern m\xF6" "chten:";
 inline constexpr char ZipFilter[] = "Zip (*.zip)|*.zip";
 inline constexpr char ZipSuffix[] = ".zip";
 // "Error, Sie haben das Format nicht ausgewählt"
 inline constexpr char FormatNotChosen[] = "Error, Sie haben das Format nicht ausgew\xE4" "hlt";
 inline constexpr char FilePrefix[] = "Datei: "; // trailing blank
+// SourceField with several files: their names between separators, or, when they do not
+// fit, "12 Dateien: " and the first names, then the ellipsis.
+inline constexpr char NameSeparator[] = "; ";
+inline constexpr char FilesCount[] = " Dateien: ";
 inline constexpr char Ellipsis[] = "...";
 
 // --- Unpack workflow -----------------------------------------------------------------
-// "Biite wählen Sie das zue entpackende Archiv aus" (with its two typos)
+// "Bitte wählen Sie das zu entpackende Archiv aus"
 inline constexpr char ChooseUnpackArchiveTitle[] =
-    "Biite w\xE4" "hlen Sie das zue entpackende Archiv aus";
+    "Bitte w\xE4" "hlen Sie das zu entpackende Archiv aus";
 inline constexpr char DestinationPrompt[] = "Ausgabeort:";
+// "Error, die angegebene Datei ist kein ZIP-Archiv: Ihr Name endet nicht auf „.zip“."
+inline constexpr char NotAZipArchive[] = "Error, die angegebene Datei ist kein ZIP-Archiv: Ihr Name endet nicht auf \x84" ".zip\x93" ".";
+inline constexpr char ArchiveMissing[] = "Error, das angegebene Archiv existiert nicht.";
+// "Error, bitte wählen Sie einen Ausgabepfad für die entpackten Dateien."
+inline constexpr char DestinationMissing[] = "Error, bitte w\xE4" "hlen Sie einen Ausgabepfad f\xFC" "r die entpackten Dateien.";
 inline constexpr char ZipExtension[] = "zip";
 inline constexpr char AllEntries[] = "*.*";
 
@@ -67,9 +74,9 @@ inline constexpr char PasswordFrame[] = "Bitte geben Sie das Passwort ein:";
 inline constexpr char ConfirmFrame[] = "Bitte best\xE4" "tigen Sie das Passwort:";
 inline constexpr char Done[] = "Fertig";
 inline constexpr char Abort[] = "Abbruch";
-// "Error, die angegebenden Passwörter stimmen nicht überein!" (with its typo)
+// "Error, die angegebenen Passwörter stimmen nicht überein!"
 inline constexpr char PasswordMismatch[] =
-    "Error, die angegebenden Passw\xF6" "rter stimmen nicht \xFC" "berein!";
+    "Error, die angegebenen Passw\xF6" "rter stimmen nicht \xFC" "berein!";
 
 // --- Failures the engine reports ------------------------------------------------------
 // A count goes in front of the unit texts: "Error, 3 Einträge wurden nicht entpackt."
@@ -124,14 +131,20 @@ inline constexpr char ChooserAllFiles[] = "Alle Dateien (*)";
 inline constexpr char ChooserFolderName[] = "Ordner:"; // the folder chooser's field
 inline constexpr char ChooserOk[] = "OK";
 inline constexpr char ChooserSave[] = "Speichern";
+// The save chooser's question before it replaces a file: "„Test1.zip“ existiert bereits.
+// Möchten Sie die Datei ersetzen?" with the answers "Ja" and "Nein".
+inline constexpr char ReplaceBefore[] = "\x84";
+// "“ existiert bereits. Möchten Sie die Datei ersetzen?"
+inline constexpr char ReplaceAfter[] = "\x93 existiert bereits. M\xF6" "chten Sie die Datei ersetzen?";
+inline constexpr char ChooserYes[] = "Ja";
+inline constexpr char ChooserNo[] = "Nein";
 // "Error, der Ordner „"
 inline constexpr char MissingFolderBefore[] = "Error, der Ordner \x84";
 // "“ existiert nicht."
 inline constexpr char MissingFolderAfter[] = "\x93 existiert nicht.";
 
 // --- Message box captions ------------------------------------------------------------
-inline constexpr char Caption[] = "Zelvanto";
-inline constexpr char MismatchCaption[] = "Tessaro";
+inline constexpr char Caption[] = "Zelvanto"; // every message box
 
 // clang-format on
 

@@ -33,6 +33,10 @@ void PrepareChoosers() {
     t.folderName = texts::ChooserFolderName;
     t.ok = texts::ChooserOk;
     t.save = texts::ChooserSave;
+    t.replaceBefore = texts::ReplaceBefore;
+    t.replaceAfter = texts::ReplaceAfter;
+    t.yes = texts::ChooserYes;
+    t.no = texts::ChooserNo;
     tk::SetChooserTexts(t);
 }
 

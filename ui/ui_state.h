@@ -15,13 +15,18 @@ struct UiState {
     tk::ImageId browseImage = 0;
 
     // Pack workflow.
-    std::vector<std::string> selectedFiles; // SelectedFiles: appended to, never cleared
-    std::string packArchivePath;            // PackArchivePath
-    int formatChosen = 0;                   // FormatChosen: ZipCheckBox's last reported state
+    // SelectedFiles: what the next pack takes, all of it shown in SourceField. Each choice
+    // appends to it; a completed pack empties it.
+    std::vector<std::string> selectedFiles;
+    std::string packArchivePath; // PackArchivePath
+    int formatChosen = 0;        // FormatChosen: ZipCheckBox's last reported state
+    // The password set through "Passwort" (empty: none). It alone encrypts packs; a
+    // password typed for an unpack serves that unpack only.
+    std::string packPassword;
 
-    // Unpack workflow.
+    // Unpack workflow: the values follow the fields' reports, and "Entpacken" takes the
+    // fields' texts themselves.
     std::string unpackArchivePath; // UnpackArchivePath
-    std::string unpackExtension;   // UnpackExtension: set by the archive choice only
     std::string destinationFolder; // DestinationFolder
 };
 

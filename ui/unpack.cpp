@@ -1,6 +1,7 @@
 #include "ui/unpack.h"
 
 #include "archive/archive.h"
+#include "platform/files.h"
 #include "platform/toolkit.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
@@ -23,11 +24,6 @@ void UnpackChooseArchive() {
     ui.unpackArchivePath = tk::OpenFileRequester(texts::ChooseUnpackArchiveTitle, ui.defaultFolder,
                                                  texts::ZipFilter, 0, false);
     tk::SetText(UnpackArchiveField, ui.unpackArchivePath);
-    // The text after the last "." of the whole path, folders included; the whole path when
-    // it has no ".".
-    size_t dot = ui.unpackArchivePath.rfind('.');
-    ui.unpackExtension =
-        dot == std::string::npos ? ui.unpackArchivePath : ui.unpackArchivePath.substr(dot + 1);
 }
 
 void UnpackDestinationFieldReported() {
@@ -71,24 +67,62 @@ std::string EntriesNotWrittenMessage(const ArchiveExtractReport& report) {
            (kinds == 1 ? texts::ReasonHeading : texts::ReasonsHeading) + lines;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// True when any entry of the open archive is encrypted: archives made by other tools often
+// begin with an unencrypted folder entry. An archive without entries has none.
+bool AnyEntryEncrypted() {
+    ArchiveEntryInfo info;
+    for (int r = ArchiveFirstEntry(); r == 0; r = ArchiveNextEntry())
+        if (ArchiveGetEntryInfo(info) == 0 && (info.generalPurposeFlag & 1) != 0) return true;
+    return false;
+}
+
+// The paths "Entpacken" works on, from the fields' texts as they are now (a typed path
+// counts even before the field has reported it); false, with the user told, when there is
+// nothing to unpack.
+bool TakeFields(std::string& archive, std::string& folder) {
+    archive = tk::GetText(UnpackArchiveField);
+    folder = tk::GetText(DestinationField);
+    // ".zip" at the end, compared byte for byte and case-sensitive.
+    if (!EndsWith(archive, texts::ZipSuffix)) {
+        tk::ErrorMessage(texts::Caption, texts::NotAZipArchive);
+        return false;
+    }
+    if (host::FileSize(archive) < 0) {
+        tk::ErrorMessage(texts::Caption, texts::ArchiveMissing);
+        return false;
+    }
+    // An empty destination would be the root of the drive; it is asked for instead.
+    if (folder.empty()) {
+        tk::ErrorMessage(texts::Caption, texts::DestinationMissing);
+        return false;
+    }
+    if (folder.back() != '\\') folder += '\\';
+    return true;
+}
+
 } // namespace
 
 void UnpackRun() {
     auto& ui = Ui();
-    if (ui.unpackExtension != texts::ZipExtension) return;
+    if (!TakeFields(ui.unpackArchivePath, ui.destinationFolder)) return;
     // An archive that cannot be opened is reported before anything else; no password is
     // asked for an archive that cannot be read.
     if (ArchiveOpenRead(ui.unpackArchivePath) == 0) {
         tk::ErrorMessage(texts::Caption, texts::ArchiveCannotBeOpened);
         return;
     }
-    ArchiveEntryInfo first; // an archive without entries leaves it zero: not encrypted
-    if (ArchiveFirstEntry() == 0) ArchiveGetEntryInfo(first);
-    const bool encrypted = (first.generalPurposeFlag & 1) != 0;
-    if (encrypted && !PasswordDialogForUnpacking()) return;
+    if (AnyEntryEncrypted() && !PasswordDialogForUnpacking()) return;
 
     ArchiveSetExtractProgress(OnExtractProgress);
     ArchiveExtract(ui.unpackArchivePath, texts::AllEntries, ui.destinationFolder, 1);
+    // The password typed for this unpack is withdrawn: the engine holds the one set
+    // through "Passwort" again (or none).
+    ArchiveSetPassword(ui.packPassword);
     const ArchiveExtractReport& report = ArchiveLastExtractReport();
     std::string failures = report.opened ? EntriesNotWrittenMessage(report)
                                          : std::string(texts::ArchiveCannotBeOpened);
@@ -96,8 +130,7 @@ void UnpackRun() {
         tk::Beep();
     else
         tk::ErrorMessage(texts::Caption, failures);
-    // Only the last replacement reports its change: UnpackArchivePath is emptied through
-    // it, while DestinationFolder keeps the folder just used.
+    // Both fields are emptied: the next unpack takes only what they show then.
     tk::SetText(DestinationField, std::string());
     tk::SetText(UnpackArchiveField, std::string());
     tk::SetProgress(UnpackProgressBar, 0);

@@ -173,8 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
               [](FaultTest& t, ZipWriter& w) {
                   const std::string bytes = TextBytes(250000);
                   const std::string file = t.Make("wechsel.txt", bytes);
-                  t.calls.onReport = [&] { // the same size, a new tail
-                      if (t.calls.reports.size() == 1)
+                  // The first report of the copy, after the checksum pass's three: the
+                  // same size, a new tail.
+                  t.calls.onReport = [&] {
+                      if (t.calls.reports.size() == 4)
                           ts::WriteFile(file, bytes.substr(0, 249000) + RandomBytes(1000));
                   };
                   EXPECT_EQ(CreateNew(t, w, "neu.zip",

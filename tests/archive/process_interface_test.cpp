@@ -163,14 +163,18 @@ TEST_F(ProcessInterface, PasswordAndCallbacksApplyToLaterCalls) {
     ArchiveSetPassword("geheim");
     ArchiveSetCompressProgress(OnCompress);
     EXPECT_EQ(ArchiveAddFile(Program(big), 0), 0);
-    EXPECT_EQ(compressLog, (Log{{Program(big), static_cast<float>(40.96)},
-                                {Program(big), static_cast<float>(81.92)},
-                                {Program(big), 100.0f},
-                                {"", 100.0f}}));
+    // The checksum pass of the encrypted entry, then its copy.
+    const Log chunks = {{Program(big), static_cast<float>(40.96)},
+                        {Program(big), static_cast<float>(81.92)},
+                        {Program(big), 100.0f}};
+    Log expected = chunks;
+    expected.insert(expected.end(), chunks.begin(), chunks.end());
+    expected.push_back({"", 100.0f});
+    EXPECT_EQ(compressLog, expected);
     ArchiveSetPassword("");
     ArchiveSetCompressProgress(nullptr);
     EXPECT_EQ(ArchiveAddFile(Program(small), 0), 0);
-    EXPECT_EQ(compressLog.size(), 4u);
+    EXPECT_EQ(compressLog.size(), 7u);
     EXPECT_EQ(ArchiveClose(), 0);
     zr::Archive a = zr::Read(packed);
     ASSERT_TRUE(a.ok) << a.error;

@@ -57,11 +57,14 @@ TEST_F(Writer, ProgressReportsEveryChunkThenTheEndCall) {
             Outcomes results;
             Pack("p.zip", {file}, password, &results, calls.Sink());
             EXPECT_EQ(results, Outcomes{WriteOutcome::Ok});
-            std::size_t expected = c.percents.empty() ? 0 : c.percents.size() + 1;
+            // With a password the pass over the whole file reports its chunks first.
+            std::vector<float> percents = c.percents;
+            if (*password) percents.insert(percents.begin(), c.percents.begin(), c.percents.end());
+            std::size_t expected = percents.empty() ? 0 : percents.size() + 1;
             ASSERT_EQ(calls.reports.size(), expected);
-            for (std::size_t i = 0; i < c.percents.size(); ++i) {
+            for (std::size_t i = 0; i < percents.size(); ++i) {
                 EXPECT_EQ(calls.reports[i].name, Program(file));
-                EXPECT_EQ(calls.reports[i].percent, c.percents[i]) << i;
+                EXPECT_EQ(calls.reports[i].percent, percents[i]) << i;
             }
             if (expected) {
                 EXPECT_EQ(calls.reports.back().name, "");
@@ -79,7 +82,8 @@ TEST_F(Writer, AFileChangedBetweenThePassesIsReportedAsFailed) {
     std::string file = Make("wechsel.txt", bytes);
     std::string changed = bytes.substr(0, 249000) + RandomBytes(1000);
     calls.onReport = [&] {
-        if (calls.reports.size() == 1) ts::WriteFile(file, changed); // same size, new tail
+        // The first report of the copy, after the pass's three.
+        if (calls.reports.size() == 4) ts::WriteFile(file, changed); // same size, new tail
     };
     Outcomes results;
     std::string archive = Pack("wechsel.zip", {file}, "geheim", &results, calls.Sink());

@@ -15,10 +15,25 @@ namespace archive {
 
 // Outcomes by name in the failure messages.
 inline void PrintTo(WriteOutcome outcome, std::ostream* os) {
-    static const char* const names[] = {"Ok",          "NotOpen",    "CannotCreate", "CannotRead",
-                                        "DoesNotFit",  "Changed",    "NoMemory",     "Aborted",
-                                        "WriteFailed", "CannotPlace"};
-    *os << names[static_cast<int>(outcome)];
+    switch (outcome) {
+#define ZELVANTO_OUTCOME(name)                                                                     \
+    case WriteOutcome::name:                                                                       \
+        *os << #name;                                                                              \
+        return;
+        ZELVANTO_OUTCOME(Ok)
+        ZELVANTO_OUTCOME(NotOpen)
+        ZELVANTO_OUTCOME(CannotCreate)
+        ZELVANTO_OUTCOME(CannotRead)
+        ZELVANTO_OUTCOME(DoesNotFit)
+        ZELVANTO_OUTCOME(RepeatedName)
+        ZELVANTO_OUTCOME(Changed)
+        ZELVANTO_OUTCOME(NoMemory)
+        ZELVANTO_OUTCOME(Aborted)
+        ZELVANTO_OUTCOME(WriteFailed)
+        ZELVANTO_OUTCOME(CannotPlace)
+#undef ZELVANTO_OUTCOME
+    }
+    *os << static_cast<int>(outcome);
 }
 
 inline void PrintTo(ReadOutcome outcome, std::ostream* os) {

@@ -74,11 +74,11 @@ TEST_F(FltkBackend, MaskedFieldsConvertOnlyTheCodePage) {
 
 TEST_F(FltkBackend, LabelsAndCaptionsKeepTheirCp1252Text) {
     ASSERT_TRUE(tk::CreateTextLabel(45, 168, 288, 220, 20, "Aktuelle Datei: "));
-    ASSERT_TRUE(tk::CreateGroupBox(5, 8, 18, 400, 70, "Zu Packende Dateien  ausw\xE4hlen:"));
+    ASSERT_TRUE(tk::CreateGroupBox(5, 8, 18, 400, 70, "Zu packende Dateien ausw\xE4hlen:"));
     ASSERT_TRUE(tk::CreateButton(0, 630, 392, 110, 40, "Beenden"));
     tk::SetText(45, "Datei: @\xE4.txt");
     EXPECT_EQ(tk::GetText(45), "Datei: @\xE4.txt");
-    EXPECT_EQ(tk::GetText(5), "Zu Packende Dateien  ausw\xE4hlen:");
+    EXPECT_EQ(tk::GetText(5), "Zu packende Dateien ausw\xE4hlen:");
     EXPECT_EQ(tk::GetText(0), "Beenden");
 }
 
@@ -162,8 +162,8 @@ TEST_F(FltkBackend, CloseRequestIsAnEventAndTheWindowStays) {
     EXPECT_TRUE(window_->shown());
 }
 
-// Tab and Shift+Tab follow creation order across the tab pages, skipping what does not
-// take focus (frames, labels, the tab control itself) and what is hidden (the other page).
+// Tab and Shift+Tab follow creation order across the tab pages, the tab control included,
+// skipping what does not take focus (frames, labels) and what is hidden (the other page).
 TEST_F(FltkBackend, TabKeyFollowsCreationOrderAcrossPages) {
     ASSERT_TRUE(tk::CreateButton(0, 630, 392, 110, 40, "Beenden"));
     ASSERT_TRUE(tk::CreateTabControl(1, 230, 10, 510, 380));
@@ -193,12 +193,100 @@ TEST_F(FltkBackend, TabKeyFollowsCreationOrderAcrossPages) {
     };
     Fl::focus(all[0]); // "Beenden"
     std::vector<std::string> forward, backward;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         forward.push_back(press(false));
-    EXPECT_EQ(forward, (std::vector<std::string>{"field3", "Packen", "ZIP", "Beenden", "field3"}));
-    for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(forward,
+              (std::vector<std::string>{"tabs", "field3", "Packen", "ZIP", "Beenden", "tabs"}));
+    for (int i = 0; i < 5; ++i)
         backward.push_back(press(true));
-    EXPECT_EQ(backward, (std::vector<std::string>{"Beenden", "ZIP", "Packen"}));
+    EXPECT_EQ(backward, (std::vector<std::string>{"Beenden", "ZIP", "Packen", "field3", "tabs"}));
+}
+
+// Ctrl+Tab and Ctrl+Page Down select the next tab, Ctrl+Shift+Tab and Ctrl+Page Up the one
+// before, around the ends; each change is reported, and the focus leaves a page that goes.
+TEST_F(FltkBackend, CtrlTabAndCtrlPageKeysSwitchThePages) {
+    ASSERT_TRUE(tk::CreateTabControl(1, 230, 10, 510, 380));
+    ASSERT_TRUE(tk::AddTab(1, "Packen"));
+    ASSERT_TRUE(tk::CreateTextField(3, 18, 38, 340, 30, "", false));
+    ASSERT_TRUE(tk::AddTab(1, "Entpacken"));
+    ASSERT_TRUE(tk::CreateTextField(14, 18, 48, 340, 30, "", false));
+    tk::EndTabs();
+    while (Fl::check() && Fl::ready()) {
+    }
+    while (tk::PollEvent() != 0) {
+    }
+    Fl_Input* packField = nullptr;
+    for (Fl_Widget* w : Widgets())
+        if (auto* input = dynamic_cast<Fl_Input*>(w); input && !packField) packField = input;
+    tk::FocusControl(3);
+    ASSERT_EQ(Fl::focus(), packField);
+    while (tk::PollEvent() != 0) {
+    }
+    const struct {
+        int key;
+        int state;
+        bool packShown; // afterwards
+    } presses[] = {
+        {FL_Tab, FL_CTRL, false},
+        {FL_Tab, FL_CTRL, true},
+        {FL_Page_Down, FL_CTRL, false},
+        {FL_Page_Up, FL_CTRL, true},
+        {FL_Tab, FL_CTRL | FL_SHIFT, false},
+        {FL_Page_Up, FL_CTRL, true},
+    };
+    for (const auto& p : presses) {
+        Fl::e_keysym = p.key;
+        Fl::e_state = p.state;
+        Fl::handle(FL_KEYBOARD, window_);
+        EXPECT_EQ(packField->visible_r(), p.packShown) << p.key;
+        int tabChanges = 0; // among the fields' focus reports
+        while (tk::PollEvent() != 0)
+            tabChanges += tk::EventControl() == 1 && tk::EventSubtype() == tk::SubtypeTabChange;
+        EXPECT_EQ(tabChanges, 1) << p.key;
+        EXPECT_NE(Fl::focus(), packField); // not left on a hidden page
+    }
+}
+
+// The keys of a dialog: Enter presses its default button (or the focused push button),
+// Escape its cancel button; each is reported as a click.
+TEST_F(FltkBackend, EnterAndEscapePressTheDialogsButtons) {
+    ASSERT_TRUE(tk::OpenWindow(1, 299, 194, 383, 226, "Dialog", tk::StyleCaption, 0));
+    Fl_Window* dialog = Fl::first_window();
+    ASSERT_NE(dialog, window_);
+    EXPECT_TRUE(dialog->modal());
+    ASSERT_TRUE(tk::CreateTextField(48, 30, 30, 290, 30, "", true));
+    ASSERT_TRUE(tk::CreateButton(50, 240, 180, 130, 40, "Fertig"));
+    ASSERT_TRUE(tk::CreateButton(51, 10, 180, 130, 40, "Abbruch"));
+    tk::SetDialogButtons(1, 50, 51);
+    while (Fl::check() && Fl::ready()) {
+    }
+    while (tk::PollEvent() != 0) {
+    }
+    // The dialog is transient for its owner.
+    Window owner = 0;
+    XGetTransientForHint(fl_display, fl_xid(dialog), &owner);
+    EXPECT_EQ(owner, fl_xid(window_));
+    const struct {
+        int focus;
+        int key;
+        int pressed;
+    } cases[] = {{48, FL_Enter, 50},
+                 {48, FL_KP_Enter, 50},
+                 {48, FL_Escape, 51},
+                 {51, FL_Enter, 51},
+                 {50, FL_Escape, 51}};
+    for (const auto& c : cases) {
+        tk::FocusControl(c.focus);
+        while (tk::PollEvent() != 0) { // focus reports
+        }
+        Fl::e_keysym = c.key;
+        Fl::e_state = 0;
+        Fl::handle(FL_KEYBOARD, dialog);
+        ASSERT_EQ(tk::PollEvent(), tk::ControlEvent) << c.key;
+        EXPECT_EQ(tk::EventWindow(), 1);
+        EXPECT_EQ(tk::EventControl(), c.pressed);
+        EXPECT_EQ(tk::EventSubtype(), tk::SubtypeClick);
+    }
 }
 
 TEST_F(FltkBackend, WaitingWithoutWindowsEndsAsACloseRequest) {

@@ -33,19 +33,20 @@ TEST_F(EventLoop, QuitButtonEndsAfterTheCurrentPass) {
     EXPECT_FALSE(hl::ScriptExhausted());
 }
 
-TEST_F(EventLoop, CloseRequestOfAnyWindowEnds) {
+// Only MainWindow's close request ends the program; one for another window (a dialog's,
+// arriving late) is no reason to end it.
+TEST_F(EventLoop, OnlyTheMainWindowsCloseRequestEnds) {
     for (int window : {ui::MainWindow, ui::PasswordDialog}) {
         SCOPED_TRACE(window);
         SetUp();
         hl::Click(ui::ZipCheckBox);
         hl::RequestClose(window);
-        hl::Click(ui::ZipCheckBox); // never reached
+        hl::Click(ui::ZipCheckBox);
         ui::RunMainLoop();
-        EXPECT_EQ(ui::Loop().last.kind, tk::CloseEvent);
-        EXPECT_EQ(ui::Loop().last.window, window);
-        EXPECT_EQ(ui::Ui().formatChosen, 1);
-        EXPECT_EQ(hl::PendingActions(When::Waiting), 1u);
-        EXPECT_FALSE(hl::ScriptExhausted());
+        const bool ends = window == ui::MainWindow;
+        EXPECT_EQ(ui::Ui().formatChosen, ends ? 1 : 0);
+        EXPECT_EQ(hl::PendingActions(When::Waiting), ends ? 1u : 0u);
+        EXPECT_EQ(hl::ScriptExhausted(), !ends);
     }
 }
 

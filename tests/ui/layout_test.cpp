@@ -36,7 +36,7 @@ const Expected kMainWindow[] = {
     {ui::SourceField, Kind::TextField, On::PackPage, 18, 38, 340, 30, "", Font::Bold},
     {ui::SourceBrowseButton, Kind::ImageButton, On::PackPage, 368, 38, 30, 30, "", Font::None},
     {ui::SourceFrame, Kind::GroupBox, On::PackPage, 8, 18, 400, 70,
-     "Zu Packende Dateien  ausw\xE4hlen:", Font::Default},
+     "Zu packende Dateien ausw\xE4hlen:", Font::Default},
     {ui::ArchiveField, Kind::TextField, On::PackPage, 18, 178, 340, 30, "", Font::Bold},
     {ui::ArchiveBrowseButton, Kind::ImageButton, On::PackPage, 368, 178, 30, 30, "", Font::None},
     {ui::ArchiveFrame, Kind::GroupBox, On::PackPage, 8, 158, 400, 70,
@@ -67,7 +67,7 @@ const Expected kMainWindow[] = {
     {ui::UnpackProgressBar, Kind::ProgressBar, On::UnpackPage, 18, 208, 370, 30, "", Font::None, 0,
      100},
     {ui::UnpackStatusFrame, Kind::GroupBox, On::UnpackPage, 8, 188, 400, 60,
-     "Status des Entpackens", Font::Default},
+     "Status des Entpackens:", Font::Default},
     {ui::UnpackButton, Kind::PushButton, On::UnpackPage, 368, 308, 130, 40, "Entpacken",
      Font::Bold},
 };
@@ -238,19 +238,18 @@ TEST(Texts, EscapedTextsReadAsIntended) {
         const char* cp1252;
         const char* utf8;
     } cases[] = {
-        {t::SourceFrame, "Zu Packende Dateien  ausw\u00e4hlen:"},
+        {t::SourceFrame, "Zu packende Dateien ausw\u00e4hlen:"},
         {t::ArchiveFrame, "Ausgabepfad f\u00fcr das Archiv:"},
         {t::DestinationFrame, "Ausgabepfad f\u00fcr die entpackten Dateien:"},
         {t::ChooseFilesTitle, "Bitte w\u00e4hlen Sie die Datei/n aus:"},
         {t::NoOutputFormat, "Error, Sie haben kein Ausgabeformat gew\u00e4hlt"},
         {t::ChooseArchiveTitle,
-         "Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:"},
+         "Bitte w\u00e4hlen Sie aus, wo Sie die Datei speichern m\u00f6chten:"},
         {t::FormatNotChosen, "Error, Sie haben das Format nicht ausgew\u00e4hlt"},
-        {t::ChooseUnpackArchiveTitle, "Biite w\u00e4hlen Sie das zue entpackende Archiv aus"},
+        {t::ChooseUnpackArchiveTitle, "Bitte w\u00e4hlen Sie das zu entpackende Archiv aus"},
         {t::PasswordTitle, "Passwort zum Archiv hinzuf\u00fcgen"},
         {t::ConfirmFrame, "Bitte best\u00e4tigen Sie das Passwort:"},
-        {t::PasswordMismatch,
-         "Error, die angegebenden Passw\u00f6rter stimmen nicht \u00fcberein!"},
+        {t::PasswordMismatch, "Error, die angegebenen Passw\u00f6rter stimmen nicht \u00fcberein!"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(text::Cp1252ToUtf8(c.cp1252), c.utf8);

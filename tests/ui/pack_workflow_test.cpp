@@ -1,5 +1,6 @@
-// The pack workflow driven as a user would: file choices, the output choice with its
-// ".zip" rule, the format checks, "Packen" with the real engine, and the progress display.
+// The pack workflow driven as a user would: file choices and what SourceField shows of
+// them, the output choice with its ".zip" rule and its replace question, the format checks,
+// "Packen" with the real engine, and the progress display.
 #include "ui/pack.h"
 #include "ui/texts.h"
 #include "workflow_fixture.h"
@@ -14,29 +15,129 @@ using ChooserType = hl::ChooserRequest::Type;
 
 class PackWorkflow : public WorkflowTest {};
 
-TEST_F(PackWorkflow, TwoChoicesPackBothSetsInOrderIntoTheTypedPath) {
-    std::string a = Put("a.txt", "erste"), b = Put("b.txt", "zweite"), c = Put("c.txt", "dritte");
-    hl::AnswerChooser({a, b});
-    hl::Click(ui::SourceBrowseButton);
-    hl::AnswerChooser({c});
-    hl::Click(ui::SourceBrowseButton);
-    // A typed path is used as typed: no ".zip" is added to it.
-    ScriptFormatAndOutput(Program("Sicherung"));
-    hl::Click(ui::PackButton);
-    ui::RunMainLoop();
+// One step of a user on the "Packen" page, and what the window shows after it.
+struct Step {
+    enum Kind { Choose, Cancel, Type, Pack } kind;
+    std::vector<std::string> files;    // Choose: relative paths; Pack: the archive's entries
+    std::string archive;               // Pack: relative path of the archive, typed as it is
+    std::string field;                 // SourceField afterwards; "<path:x>": x's program path
+    std::vector<std::string> selected; // SelectedFiles afterwards, relative paths
+};
+struct FlowCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+void PrintTo(const FlowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-    EXPECT_EQ(NamesOf(Host("Sicherung")), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-    EXPECT_FALSE(Exists(Host("Sicherung.zip")));
-    EXPECT_EQ(Text(ui::SourceField), c); // the first file of the latest choice
-    EXPECT_EQ(ui::Ui().selectedFiles, (std::vector<std::string>{a, b, c}));
-    EXPECT_EQ(hl::Beeps(), 1);
+class SelectionFlows : public WorkflowTest, public ::testing::WithParamInterface<FlowCase> {};
+
+// SourceField shows every file the next pack takes: choices add up (files from several
+// folders in one archive), a cancel changes nothing, a completed pack empties the field
+// and the list, and typing into the field cannot make it show anything else.
+TEST_P(SelectionFlows, TheFieldShowsWhatTheNextPackTakes) {
+    for (const char* name : {"F1/Notizen.txt", "F1/b.txt", "F2/Anton.txt", "F2/d.txt"}) {
+        MakeFolder(std::string(name).substr(0, 2));
+        Put(name, name);
+    }
+    for (int i = 1; i <= 12; ++i)
+        Put("F1/Bild" + std::to_string(i) + ".jpg", "Bild");
+    auto program = [&](const std::vector<std::string>& relative) {
+        std::vector<std::string> out;
+        for (const auto& r : relative)
+            out.push_back(Program(r));
+        return out;
+    };
+    hl::Click(ui::ZipCheckBox);
+    for (size_t i = 0; i < GetParam().steps.size(); ++i) {
+        const Step& step = GetParam().steps[i];
+        SCOPED_TRACE("step " + std::to_string(i + 1));
+        switch (step.kind) {
+        case Step::Choose:
+            hl::AnswerChooser(program(step.files));
+            hl::Click(ui::SourceBrowseButton);
+            break;
+        case Step::Cancel:
+            hl::AnswerChooser({});
+            hl::Click(ui::SourceBrowseButton);
+            break;
+        case Step::Type:
+            hl::Type(ui::SourceField, "C:\\anderes.txt");
+            break;
+        case Step::Pack:
+            hl::Type(ui::ArchiveField, Program(step.archive));
+            hl::Click(ui::PackButton);
+            break;
+        }
+        ui::RunMainLoop();
+        std::string field = step.field;
+        if (field.rfind("<path:", 0) == 0) field = Program(field.substr(6, field.size() - 7));
+        EXPECT_EQ(Text(ui::SourceField), field);
+        EXPECT_EQ(ui::Ui().selectedFiles, program(step.selected));
+        if (step.kind == Step::Pack) {
+            // Used as typed: no ".zip" is added to a typed path.
+            EXPECT_EQ(NamesOf(Host(step.archive)), step.files);
+            EXPECT_EQ(Maximum(ui::TotalProgressBar), int(step.files.size()));
+            EXPECT_EQ(Position(ui::TotalProgressBar), 0);
+            EXPECT_EQ(Position(ui::FileProgressBar), 0);
+        }
+    }
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(Maximum(ui::TotalProgressBar), 3);
-    EXPECT_EQ(Position(ui::TotalProgressBar), 0);
-    EXPECT_EQ(Position(ui::FileProgressBar), 0);
-    EXPECT_EQ(Text(ui::CurrentFileLabel), "Datei: "); // the engine's end call
+}
 
-    ASSERT_EQ(hl::ChooserRequests().size(), 2u);
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SelectionFlows,
+    ::testing::Values(
+        FlowCase{
+            "TwoFoldersInOneArchive",
+            {{Step::Choose, {"F1/Notizen.txt"}, "", "<path:F1/Notizen.txt>", {"F1/Notizen.txt"}},
+             {Step::Choose,
+              {"F2/Anton.txt", "F2/d.txt"},
+              "",
+              "Notizen.txt; Anton.txt; d.txt",
+              {"F1/Notizen.txt", "F2/Anton.txt", "F2/d.txt"}},
+             {Step::Pack, {"Notizen.txt", "Anton.txt", "d.txt"}, "Sicherung", "", {}}}},
+        FlowCase{
+            "TheNextArchiveHoldsOnlyItsOwnChoice",
+            {{Step::Choose, {"F1/Notizen.txt"}, "", "<path:F1/Notizen.txt>", {"F1/Notizen.txt"}},
+             {Step::Pack, {"Notizen.txt"}, "f1.zip", "", {}},
+             {Step::Choose, {"F2/Anton.txt"}, "", "<path:F2/Anton.txt>", {"F2/Anton.txt"}},
+             {Step::Pack, {"Anton.txt"}, "f2.zip", "", {}}}},
+        FlowCase{"ACancelChangesNeitherFieldNorList",
+                 {{Step::Choose,
+                   {"F1/Notizen.txt", "F1/b.txt"},
+                   "",
+                   "Notizen.txt; b.txt",
+                   {"F1/Notizen.txt", "F1/b.txt"}},
+                  {Step::Cancel, {}, "", "Notizen.txt; b.txt", {"F1/Notizen.txt", "F1/b.txt"}},
+                  {Step::Pack, {"Notizen.txt", "b.txt"}, "out.zip", "", {}}}},
+        FlowCase{"TheSameFileChosenTwiceIsTakenOnce",
+                 {{Step::Choose, {"F1/b.txt"}, "", "<path:F1/b.txt>", {"F1/b.txt"}},
+                  {Step::Choose, {"F1/b.txt"}, "", "<path:F1/b.txt>", {"F1/b.txt"}},
+                  {Step::Pack, {"b.txt"}, "out.zip", "", {}}}},
+        FlowCase{"ManyFilesShowTheirCountAndTheFirstNames",
+                 {{Step::Choose,
+                   {"F1/Bild1.jpg", "F1/Bild2.jpg", "F1/Bild3.jpg", "F1/Bild4.jpg", "F1/Bild5.jpg",
+                    "F1/Bild6.jpg", "F1/Bild7.jpg", "F1/Bild8.jpg", "F1/Bild9.jpg", "F1/Bild10.jpg",
+                    "F1/Bild11.jpg", "F1/Bild12.jpg"},
+                   "",
+                   "12 Dateien: Bild1.jpg; Bild2.jpg...",
+                   {"F1/Bild1.jpg", "F1/Bild2.jpg", "F1/Bild3.jpg", "F1/Bild4.jpg", "F1/Bild5.jpg",
+                    "F1/Bild6.jpg", "F1/Bild7.jpg", "F1/Bild8.jpg", "F1/Bild9.jpg", "F1/Bild10.jpg",
+                    "F1/Bild11.jpg", "F1/Bild12.jpg"}}}},
+        FlowCase{
+            "TypingIntoTheFieldIsUndone",
+            {{Step::Choose, {"F1/b.txt", "F2/d.txt"}, "", "b.txt; d.txt", {"F1/b.txt", "F2/d.txt"}},
+             {Step::Type, {}, "", "b.txt; d.txt", {"F1/b.txt", "F2/d.txt"}},
+             {Step::Pack, {"b.txt", "d.txt"}, "out.zip", "", {}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PackWorkflow, TheFileChooserAsksWithItsTexts) {
+    hl::AnswerChooser({Put("a.txt", "erste")});
+    hl::Click(ui::SourceBrowseButton);
+    ui::RunMainLoop();
+    ASSERT_EQ(hl::ChooserRequests().size(), 1u);
     const auto& request = hl::ChooserRequests()[0];
     EXPECT_EQ(request.type, ChooserType::Open);
     EXPECT_TRUE(request.multiple);
@@ -47,30 +148,14 @@ TEST_F(PackWorkflow, TwoChoicesPackBothSetsInOrderIntoTheTypedPath) {
     EXPECT_EQ(request.preselected, 0);
 }
 
-TEST_F(PackWorkflow, TheSameFileChosenTwiceGivesTwoEntries) {
-    std::string a = Put("a.txt", "eins");
-    hl::AnswerChooser({a});
-    hl::Click(ui::SourceBrowseButton);
-    hl::AnswerChooser({a});
+TEST_F(PackWorkflow, TheEnginesEndCallLeavesTheLabelReadingDatei) {
+    hl::AnswerChooser({Put("a.txt", "erste"), Put("b.txt", "zweite")});
     hl::Click(ui::SourceBrowseButton);
     ScriptFormatAndOutput(Program("out.zip"));
     hl::Click(ui::PackButton);
     ui::RunMainLoop();
-    EXPECT_EQ(NamesOf(Host("out.zip")), (std::vector<std::string>{"a.txt", "a.txt"}));
-}
-
-TEST_F(PackWorkflow, ACancelledFileChooserEmptiesTheFieldAndKeepsTheList) {
-    std::string a = Put("a.txt", "eins");
-    hl::AnswerChooser({a});
-    hl::Click(ui::SourceBrowseButton);
-    hl::AnswerChooser({}); // cancel
-    hl::Click(ui::SourceBrowseButton);
-    ScriptFormatAndOutput(Program("out.zip"));
-    hl::Click(ui::PackButton);
-    ui::RunMainLoop();
-    EXPECT_EQ(Text(ui::SourceField), "");
-    EXPECT_EQ(ui::Ui().selectedFiles, std::vector<std::string>{a});
-    EXPECT_EQ(NamesOf(Host("out.zip")), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(hl::Beeps(), 1);
+    EXPECT_EQ(Text(ui::CurrentFileLabel), "Datei: ");
 }
 
 struct ZipRuleCase {
@@ -94,7 +179,7 @@ TEST_P(ZipRule, TheSaveChoosersPathGetsZipOnlyWhereItHasNone) {
     ASSERT_EQ(hl::ChooserRequests().size(), 1u);
     const auto& request = hl::ChooserRequests()[0];
     EXPECT_EQ(request.type, ChooserType::Save);
-    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie aus wo Sie die Datei speichern m\xF6"
+    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie aus, wo Sie die Datei speichern m\xF6"
                              "chten:");
     EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     EXPECT_EQ(request.filter, "Zip (*.zip)|*.zip");
@@ -170,10 +255,34 @@ TEST_F(PackWorkflow, PackingTwiceReplacesTheArchive) {
     hl::Click(ui::SourceBrowseButton);
     ScriptFormatAndOutput(out);
     hl::Click(ui::PackButton);
+    hl::AnswerChooser({Put("b.txt", "zwei")});
+    hl::Click(ui::SourceBrowseButton);
     hl::Click(ui::PackButton);
     ui::RunMainLoop();
-    EXPECT_EQ(NamesOf(Host("out.zip")), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(NamesOf(Host("out.zip")), std::vector<std::string>{"b.txt"});
     EXPECT_EQ(hl::Beeps(), 2);
+}
+
+// The save chooser asks before it yields a file that exists; "Nein" returns to it.
+TEST_F(PackWorkflow, TheSaveChooserAsksBeforeItReplacesAFile) {
+    std::string existing = Put("Test1.zip", "altes Archiv");
+    hl::Click(ui::ZipCheckBox);
+    hl::AnswerReplaceQuestions({false, true});
+    hl::AnswerChooser({existing});
+    hl::AnswerChooser({existing});
+    hl::Click(ui::ArchiveBrowseButton);
+    hl::AnswerChooser({Program("neu.zip")}); // no question for a new name
+    hl::Click(ui::ArchiveBrowseButton);
+    ui::RunMainLoop();
+    ASSERT_EQ(Messages().size(), 2u);
+    for (const auto& m : Messages()) {
+        EXPECT_TRUE(m.question);
+        EXPECT_EQ(m.caption, "Zelvanto");
+        EXPECT_EQ(m.text, "\x84Test1.zip\x93 existiert bereits. M\xF6"
+                          "chten Sie die Datei ersetzen?");
+    }
+    EXPECT_EQ(Text(ui::ArchiveField), Program("neu.zip"));
+    EXPECT_EQ(ReadFile(Host("Test1.zip")), "altes Archiv");
 }
 
 TEST_F(PackWorkflow, ClicksAndCloseRequestsDuringAPackAreLost) {
@@ -230,6 +339,24 @@ TEST_F(PackWorkflow, FilesThatCannotBeReadAreNamedInsteadOfTheBeep) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names[0], "a.txt");
     EXPECT_EQ(Position(ui::TotalProgressBar), 0);
+}
+
+// Two files of one name from two folders: the archive holds the first, and the second is
+// named among the files not packed instead of hiding the first when unpacked.
+TEST_F(PackWorkflow, ASecondFileOfTheSameNameIsNamedAsNotPacked) {
+    MakeFolder("a");
+    MakeFolder("b");
+    std::string first = Put("a/index.html", "erste");
+    std::string second = Put("b/index.html", "zweite");
+    hl::AnswerChooser({first, second});
+    hl::Click(ui::SourceBrowseButton);
+    ScriptFormatAndOutput(Program("out.zip"));
+    hl::Click(ui::PackButton);
+    ui::RunMainLoop();
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text,
+              "Error, 1 Datei wurde nicht ins Archiv aufgenommen:\n" + Host("b/index.html"));
+    EXPECT_EQ(NamesOf(Host("out.zip")), std::vector<std::string>{"index.html"});
 }
 
 TEST_F(PackWorkflow, AnArchiveThatCannotBeCreatedIsReported) {

@@ -9,7 +9,7 @@
 namespace workflow_test {
 namespace {
 
-const char kMismatch[] = "Error, die angegebenden Passw\xF6rter stimmen nicht \xFC"
+const char kMismatch[] = "Error, die angegebenen Passw\xF6rter stimmen nicht \xFC"
                          "berein!";
 
 class PasswordDialogTest : public WorkflowTest {
@@ -69,7 +69,7 @@ TEST_F(PasswordDialogTest, AMismatchInThePackRunEmptiesBothFieldsAndKeepsTheDial
     ScriptPassword("geheim", "Geheim"); // letter case matters
     ui::RunMainLoop();                  // the script ends while the dialog waits
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].caption, "Tessaro");
+    EXPECT_EQ(Messages()[0].caption, "Zelvanto");
     EXPECT_EQ(Messages()[0].text, kMismatch);
     EXPECT_TRUE(DialogOpen());
     EXPECT_EQ(Text(ui::ConfirmField), "");
@@ -89,7 +89,8 @@ TEST_F(PasswordDialogTest, AfterAMismatchTheSameDialogTakesANewTry) {
 }
 
 TEST_F(PasswordDialogTest, AbortKeepsThePasswordSetBefore) {
-    ArchiveSetPassword("alt");
+    hl::Click(ui::PasswordButton);
+    ScriptPassword("alt", "alt");
     hl::Click(ui::PasswordButton);
     hl::Type(ui::PasswordField, "neu");
     hl::Type(ui::ConfirmField, "neu");
@@ -97,8 +98,55 @@ TEST_F(PasswordDialogTest, AbortKeepsThePasswordSetBefore) {
     ui::RunMainLoop();
     EXPECT_EQ(Archive().password, "alt");
     EXPECT_EQ(Archive().passwordSet, 1);
+    EXPECT_EQ(ui::Ui().packPassword, "alt");
     EXPECT_FALSE(DialogOpen());
     EXPECT_TRUE(Messages().empty());
+}
+
+// The dialog's keys and its own close request, in both runs: Enter is "Fertig", Escape and
+// the close request are "Abbruch", and the program stays.
+TEST_F(PasswordDialogTest, EnterEscapeAndTheDialogsCloseRequest) {
+    enum class Key { Enter, Escape, Close };
+    for (Key key : {Key::Enter, Key::Escape, Key::Close}) {
+        for (bool unpack : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(key)) + (unpack ? " unpack run" : " pack run"));
+            SetUp();
+            MakeFolder("ziel");
+            std::filesystem::remove(Host("ziel/geheim.txt"));
+            if (unpack)
+                ScriptUnpack(EncryptedArchive("geheim"), Program("ziel"));
+            else
+                hl::Click(ui::PasswordButton);
+            hl::Type(ui::PasswordField, "geheim");
+            hl::Type(ui::ConfirmField, "geheim");
+            if (key == Key::Enter) hl::PressEnter(ui::PasswordDialog);
+            if (key == Key::Escape) hl::PressEscape(ui::PasswordDialog);
+            if (key == Key::Close) hl::RequestClose(ui::PasswordDialog);
+            hl::Click(ui::ZipCheckBox); // the program goes on after the dialog
+            ui::RunMainLoop();
+            EXPECT_FALSE(DialogOpen());
+            EXPECT_TRUE(hl::ScriptExhausted());
+            EXPECT_EQ(ui::Ui().formatChosen, 1);
+            const bool accepted = key == Key::Enter;
+            if (unpack)
+                EXPECT_EQ(Exists(Host("ziel/geheim.txt")), accepted);
+            else
+                EXPECT_EQ(ui::Ui().packPassword, accepted ? "geheim" : "");
+            EXPECT_TRUE(Messages().empty());
+            // Modal to the main window, with the focus in the upper field.
+            const auto* w = hl::Window(ui::PasswordDialog);
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->owner, ui::MainWindow);
+            EXPECT_EQ(w->defaultButton, ui::DoneButton);
+            EXPECT_EQ(w->cancelButton, ui::AbortButton);
+        }
+    }
+}
+
+TEST_F(PasswordDialogTest, TheFocusStartsInTheUpperField) {
+    hl::Click(ui::PasswordButton);
+    ui::RunMainLoop(); // the script ends while the dialog waits
+    EXPECT_EQ(hl::FocusedControl(), ui::PasswordField);
 }
 
 TEST_F(PasswordDialogTest, MainWindowControlsAreDroppedWhileTheDialogWaits) {
@@ -148,7 +196,7 @@ TEST_F(PasswordDialogTest, AMismatchInTheUnpackRunClosesTheDialogAndExtractsNoth
     ScriptPassword("geheim", "geheimX");
     ui::RunMainLoop();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].caption, "Tessaro");
+    EXPECT_EQ(Messages()[0].caption, "Zelvanto");
     EXPECT_EQ(Messages()[0].text, kMismatch);
     EXPECT_FALSE(DialogOpen());
     EXPECT_FALSE(Exists(Host("ziel/geheim.txt")));
@@ -175,21 +223,30 @@ TEST_F(PasswordDialogTest, EveryUnpackRunStartsAfresh) {
     EXPECT_EQ(hl::Beeps(), 1);
 }
 
-TEST_F(PasswordDialogTest, AnEmptyPasswordAcceptedForUnpackingAlsoPacksWithoutOne) {
-    ArchiveSetPassword("alt");
-    MakeFolder("ziel");
-    ScriptUnpack(EncryptedArchive("geheim"), Program("ziel"));
-    ScriptPassword("", "");
-    hl::AnswerChooser({Put("a.txt", "eins")});
-    hl::Click(ui::SourceBrowseButton);
-    ScriptFormatAndOutput(Program("out.zip"));
-    hl::Click(ui::PackButton);
-    ui::RunMainLoop();
-    EXPECT_EQ(Archive().passwordSet, 0);
-    EXPECT_FALSE(Exists(Host("ziel/geheim.txt")));
-    auto entries = EntriesOf(Host("out.zip"));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].flags & 1, 0u);
+// A password typed for an unpack serves that unpack only: the next pack is encrypted by
+// the password set through "Passwort", or not at all.
+TEST_F(PasswordDialogTest, APasswordTypedForAnUnpackDoesNotEncryptTheNextPack) {
+    for (const char* packPassword : {"", "packen"}) {
+        SCOPED_TRACE(packPassword);
+        SetUp();
+        if (*packPassword) {
+            hl::Click(ui::PasswordButton);
+            ScriptPassword(packPassword, packPassword);
+        }
+        MakeFolder("ziel");
+        ScriptUnpack(EncryptedArchive("geheim"), Program("ziel"));
+        ScriptPassword("geheim", "geheim");
+        hl::AnswerChooser({Put("a.txt", "eins")});
+        hl::Click(ui::SourceBrowseButton);
+        ScriptFormatAndOutput(Program("out.zip"));
+        hl::Click(ui::PackButton);
+        ui::RunMainLoop();
+        EXPECT_EQ(ReadFile(Host("ziel/geheim.txt")), "Inhalt");
+        EXPECT_EQ(Archive().password, packPassword);
+        auto entries = EntriesOf(Host("out.zip"));
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].flags & 1, *packPassword ? 1u : 0u);
+    }
 }
 
 TEST_F(PasswordDialogTest, FocusGoesFromTheLowerFieldToTheUpperOneThenFertigThenAbbruch) {

@@ -1,5 +1,5 @@
-// The unpack workflow driven as a user would: the archive and folder choices, the
-// extension test, "Entpacken" with the real engine, the password question, what stays
+// The unpack workflow driven as a user would: the archive and folder choices or typed
+// paths, "Entpacken" with the real engine, the password question, what stays
 // after an unpack, and the reports of entries that were not written.
 #include "support/zip_bytes.h"
 #include "ui/texts.h"
@@ -17,44 +17,103 @@ std::string PlainArchive(const std::string& name = "a.txt", const std::string& d
 
 class UnpackWorkflow : public WorkflowTest {};
 
-struct ExtensionCase {
+// How the archive's path gets into its field, and what "Entpacken" makes of it.
+enum class Entry { Chosen, Typed };
+enum class Outcome { Extracts, NotAZip, Missing };
+
+struct PathCase {
     const char* name;
-    const char* archive; // relative path of the (real, valid) archive; empty: cancelled
-    const char* extension;
-    bool extracts;
+    Entry archiveBy;
+    const char* archive; // relative path; empty: the chooser is cancelled or nothing typed
+    bool archiveExists;  // a valid archive is written there first
+    Entry folderBy;
+    const char* folder; // relative path of the destination, as chosen or typed
+    Outcome outcome;
 };
-void PrintTo(const ExtensionCase& c, std::ostream* os) {
+void PrintTo(const PathCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Extension : public WorkflowTest, public ::testing::WithParamInterface<ExtensionCase> {};
+class ArchivePaths : public WorkflowTest, public ::testing::WithParamInterface<PathCase> {};
 
-TEST_P(Extension, OnlyTheExactExtensionZipIsUnpacked) {
+// "Entpacken" takes what the two fields show, chosen or typed (a typed path counts at a
+// fresh start too); an archive path that does not end in ".zip", or names no file, is
+// told instead of doing nothing.
+TEST_P(ArchivePaths, EntpackenTakesWhatTheFieldsShow) {
     const auto& c = GetParam();
-    std::string archive;
-    if (*c.archive) {
+    std::string archive = *c.archive ? Program(c.archive) : std::string();
+    if (c.archiveExists) {
         std::string relative = c.archive;
         if (auto slash = relative.rfind('/'); slash != std::string::npos)
             MakeFolder(relative.substr(0, slash));
         archive = Put(relative, PlainArchive());
     }
     MakeFolder("ziel");
-    ScriptUnpack(archive, Program("ziel"));
+    if (c.archiveBy == Entry::Chosen) {
+        hl::AnswerChooser(archive.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{archive});
+        hl::Click(ui::UnpackBrowseButton);
+    } else {
+        hl::Type(ui::UnpackArchiveField, archive);
+    }
+    if (c.folderBy == Entry::Chosen) {
+        hl::AnswerChooser({Program(c.folder)});
+        hl::Click(ui::DestinationBrowseButton);
+    } else {
+        hl::Type(ui::DestinationField, Program(c.folder));
+    }
+    hl::Click(ui::UnpackButton);
     ui::RunMainLoop();
 
-    std::string expectedExtension = c.extension;
-    if (expectedExtension == "<path>") expectedExtension = archive;
-    EXPECT_EQ(ui::Ui().unpackExtension, expectedExtension);
-    EXPECT_EQ(Exists(Host("ziel/a.txt")), c.extracts);
-    EXPECT_EQ(hl::Beeps(), c.extracts ? 1 : 0);
-    EXPECT_TRUE(Messages().empty());
+    const bool extracts = c.outcome == Outcome::Extracts;
+    EXPECT_EQ(Exists(Host("ziel/a.txt")), extracts);
+    EXPECT_EQ(hl::Beeps(), extracts ? 1 : 0);
+    if (extracts) {
+        EXPECT_TRUE(Messages().empty());
+    } else {
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0].caption, "Zelvanto");
+        EXPECT_EQ(Messages()[0].text, c.outcome == Outcome::NotAZip
+                                          ? "Error, die angegebene Datei ist kein ZIP-Archiv: "
+                                            "Ihr Name endet nicht auf \x84.zip\x93."
+                                          : "Error, das angegebene Archiv existiert nicht.");
+    }
     // Fields are emptied only by an unpack that ran.
-    EXPECT_EQ(Text(ui::UnpackArchiveField), c.extracts ? "" : archive);
+    EXPECT_EQ(Text(ui::UnpackArchiveField), extracts ? "" : archive);
+}
 
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ArchivePaths,
+    ::testing::Values(PathCase{"Chosen", Entry::Chosen, "Sicherung.zip", true, Entry::Chosen,
+                               "ziel", Outcome::Extracts},
+                      PathCase{"TypedAtAFreshStart", Entry::Typed, "Sicherung.zip", true,
+                               Entry::Typed, "ziel", Outcome::Extracts},
+                      PathCase{"TypedFolderWithItsBackslash", Entry::Typed, "Sicherung.zip", true,
+                               Entry::Typed, "ziel\\", Outcome::Extracts},
+                      PathCase{"UpperCaseZip", Entry::Chosen, "Sicherung.ZIP", true, Entry::Chosen,
+                               "ziel", Outcome::NotAZip},
+                      PathCase{"DotInAFolderOnly", Entry::Chosen, "Daten.alt/Sicherung", true,
+                               Entry::Chosen, "ziel", Outcome::NotAZip},
+                      PathCase{"ZipNotAtTheEnd", Entry::Typed, "Sicherung.zip.bak", true,
+                               Entry::Typed, "ziel", Outcome::NotAZip},
+                      PathCase{"ChooserCancelled", Entry::Chosen, "", false, Entry::Chosen, "ziel",
+                               Outcome::NotAZip},
+                      PathCase{"TypedNonZip", Entry::Typed, "Notizen.txt", true, Entry::Typed,
+                               "ziel", Outcome::NotAZip},
+                      PathCase{"TypedToNothing", Entry::Typed, "fehlt.zip", false, Entry::Typed,
+                               "ziel", Outcome::Missing},
+                      PathCase{"TypedToAFolder", Entry::Typed, "ziel.zip", false, Entry::Typed,
+                               "ziel.zip", Outcome::Missing}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnpackWorkflow, TheChoosersAskWithTheirTexts) {
+    MakeFolder("ziel");
+    ScriptUnpack(Put("s.zip", PlainArchive()), Program("ziel"));
+    ui::RunMainLoop();
     const auto& request = hl::ChooserRequests().at(0);
     EXPECT_EQ(request.type, ChooserType::Open);
     EXPECT_FALSE(request.multiple);
-    EXPECT_EQ(request.title, "Biite w\xE4hlen Sie das zue entpackende Archiv aus");
+    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie das zu entpackende Archiv aus");
     EXPECT_EQ(request.filter, "Zip (*.zip)|*.zip");
     EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     const auto& folder = hl::ChooserRequests().at(1);
@@ -62,16 +121,6 @@ TEST_P(Extension, OnlyTheExactExtensionZipIsUnpacked) {
     EXPECT_EQ(folder.title, "Ausgabeort:");
     EXPECT_EQ(folder.defaultPath, "");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, Extension,
-    ::testing::Values(ExtensionCase{"LowerCaseZip", "Sicherung.zip", "zip", true},
-                      ExtensionCase{"UpperCaseZip", "Sicherung.ZIP", "ZIP", false},
-                      ExtensionCase{"DotInAFolderOnly", "Daten.alt/Sicherung", "alt\\Sicherung",
-                                    false},
-                      ExtensionCase{"LastDotCounts", "Sicherung.zip.bak", "bak", false},
-                      ExtensionCase{"Cancelled", "", "", false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnpackWorkflow, AFolderChoiceEndsInABackslashAndACancelEmptiesIt) {
     MakeFolder("ziel");
@@ -90,31 +139,22 @@ TEST_F(UnpackWorkflow, AFolderChoiceEndsInABackslashAndACancelEmptiesIt) {
     EXPECT_EQ(Text(ui::DestinationField), "");
 }
 
-TEST_F(UnpackWorkflow, APathTypedBeforeAnyChoiceDoesNothing) {
-    MakeFolder("ziel");
-    hl::Type(ui::UnpackArchiveField, Put("s.zip", PlainArchive()));
-    hl::Type(ui::DestinationField, Program("ziel") + "\\");
-    hl::Click(ui::UnpackButton);
-    ui::RunMainLoop();
-    EXPECT_EQ(ui::Ui().unpackArchivePath, Program("s.zip"));
-    EXPECT_FALSE(Exists(Host("ziel/a.txt")));
-    EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(hl::Beeps(), 0);
-}
-
 TEST_F(UnpackWorkflow, APathTypedAfterAChoiceIsTheArchiveUnpacked) {
     MakeFolder("ziel");
     std::string other = Put("anderes.zip", PlainArchive("b.txt", "zwei"));
-    ScriptUnpack(Put("s.zip", PlainArchive()), Program("ziel"));
-    ui::RunMainLoop();
-    // The extension from that choice is still "zip"; the typed path is what is opened.
+    hl::AnswerChooser({Put("s.zip", PlainArchive())});
+    hl::Click(ui::UnpackBrowseButton);
+    hl::AnswerChooser({Program("ziel")});
+    hl::Click(ui::DestinationBrowseButton);
+    // The typed path replaces the chosen one.
     hl::Type(ui::UnpackArchiveField, other);
     hl::Click(ui::UnpackButton);
     ui::RunMainLoop();
     EXPECT_EQ(ReadFile(Host("ziel/b.txt")), "zwei");
+    EXPECT_FALSE(Exists(Host("ziel/a.txt")));
 }
 
-TEST_F(UnpackWorkflow, AnUnpackEmptiesBothFieldsButKeepsTheFolderForTheNextOne) {
+TEST_F(UnpackWorkflow, AnUnpackEmptiesBothFieldsAndTheNextOneAsksForAFolder) {
     MakeFolder("ziel");
     ScriptUnpack(Put("s.zip", PlainArchive("a.txt", "eins")), Program("ziel"));
     ui::RunMainLoop();
@@ -122,17 +162,20 @@ TEST_F(UnpackWorkflow, AnUnpackEmptiesBothFieldsButKeepsTheFolderForTheNextOne) 
     EXPECT_EQ(Text(ui::DestinationField), "");
     EXPECT_EQ(Text(ui::UnpackArchiveField), "");
     EXPECT_EQ(ui::Ui().unpackArchivePath, "");
-    EXPECT_EQ(ui::Ui().destinationFolder, Program("ziel") + "\\");
-    EXPECT_EQ(ui::Ui().unpackExtension, "zip");
     EXPECT_EQ(Position(ui::UnpackProgressBar), 0);
 
-    // A new archive without a new folder goes to the folder used last.
+    // A new archive without a folder: the empty field is not taken for the drive's root,
+    // nor for the folder used last, which the window no longer shows.
     hl::AnswerChooser({Put("t.zip", PlainArchive("b.txt", "zwei"))});
     hl::Click(ui::UnpackBrowseButton);
     hl::Click(ui::UnpackButton);
     ui::RunMainLoop();
-    EXPECT_EQ(ReadFile(Host("ziel/b.txt")), "zwei");
-    EXPECT_EQ(hl::Beeps(), 2);
+    EXPECT_FALSE(Exists(Host("ziel/b.txt")));
+    EXPECT_EQ(hl::Beeps(), 1);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, "Error, bitte w\xE4hlen Sie einen Ausgabepfad f\xFC"
+                                  "r die entpackten Dateien.");
+    EXPECT_EQ(Text(ui::UnpackArchiveField), Program("t.zip"));
 }
 
 TEST_F(UnpackWorkflow, ASecondUnpackRightAfterOneExtractsNothing) {
@@ -144,12 +187,9 @@ TEST_F(UnpackWorkflow, ASecondUnpackRightAfterOneExtractsNothing) {
     ui::RunMainLoop();
     EXPECT_FALSE(Exists(Host("ziel/a.txt")));
     EXPECT_EQ(hl::Beeps(), 1);
-    // The archive path is empty now: there is no archive to open, and the user is told.
+    // The archive field is empty now: there is no archive, and the user is told.
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text.rfind("Error, das Archiv kann nicht ge\xF6"
-                                       "ffnet werden",
-                                       0),
-              0u);
+    EXPECT_EQ(Messages()[0].text.rfind("Error, die angegebene Datei ist kein ZIP-Archiv", 0), 0u);
 }
 
 TEST_F(UnpackWorkflow, AnEncryptedFirstEntryAsksForThePassword) {
@@ -164,22 +204,29 @@ TEST_F(UnpackWorkflow, AnEncryptedFirstEntryAsksForThePassword) {
     EXPECT_EQ(hl::Window(ui::PasswordDialog)->timesOpened, 1);
     EXPECT_EQ(ReadFile(Host("ziel/geheim.txt")), "Inhalt");
     EXPECT_EQ(ReadFile(Host("ziel/offen.txt")), "frei");
-    EXPECT_EQ(Archive().password, "Geheim"); // also for later packs
+    EXPECT_EQ(Archive().passwordSet, 0); // withdrawn when the unpack ended
     EXPECT_EQ(hl::Beeps(), 1);
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(UnpackWorkflow, APlainFirstEntryAsksNothingEvenWhenLaterOnesAreEncrypted) {
+// Archives of other tools often begin with an unencrypted folder entry: an encrypted entry
+// anywhere asks, once.
+TEST_F(UnpackWorkflow, AnEncryptedLaterEntryAsksForThePasswordOnce) {
     MakeFolder("ziel");
-    ArchiveSetPassword("Geheim"); // set earlier, e.g. for a pack
     ScriptUnpack(
-        Put("s.zip",
-            zip_bytes::Build({{.name = "offen.txt", .data = "frei"},
-                              {.name = "geheim.txt", .data = "Inhalt", .password = "Geheim"}})),
+        Put("s.zip", zip_bytes::Build({{.name = "Ordner/", .external = 0x10},
+                                       {.name = "Ordner/a.txt", .data = "A", .password = "Geheim"},
+                                       {.name = "offen.txt", .data = "frei"},
+                                       {.name = "b.txt", .data = "B", .password = "Geheim"}})),
         Program("ziel"));
+    ScriptPassword("Geheim", "Geheim");
     ui::RunMainLoop();
-    EXPECT_EQ(hl::Window(ui::PasswordDialog), nullptr);
-    EXPECT_EQ(ReadFile(Host("ziel/geheim.txt")), "Inhalt");
+    ASSERT_NE(hl::Window(ui::PasswordDialog), nullptr);
+    EXPECT_EQ(hl::Window(ui::PasswordDialog)->timesOpened, 1);
+    EXPECT_EQ(ReadFile(Host("ziel/Ordner/a.txt")), "A");
+    EXPECT_EQ(ReadFile(Host("ziel/offen.txt")), "frei");
+    EXPECT_EQ(ReadFile(Host("ziel/b.txt")), "B");
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(UnpackWorkflow, AWrongPasswordIsReportedAndExistingFilesStayUntouched) {

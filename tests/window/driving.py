@@ -10,7 +10,8 @@ import random
 import re
 import subprocess
 
-from x_session import fail, geometry, poll, run, screenshot
+from x_session import (Cover, capture, differing_pixels, fail, geometry, poll, run,
+                       screenshot)
 
 MAIN = (108, 209)        # the main window's client area on the screen
 TABS = (230, 10)         # the tab control inside the main window
@@ -19,6 +20,7 @@ CREAM = (255, 254, 233)  # the background of every text field
 # Places on the tab pages (page coordinates) of what the tests press or read.
 SOURCE_FIELD, SOURCE_BROWSE = (18 + 100, 38 + 15), (368 + 15, 38 + 15)
 ZIP_BOX = (18 + 8, 118 + 10)
+FILE_BAR = (18, 258, 370, 30)  # FileProgressBar: x, y, width, height
 ARCHIVE_FIELD, ARCHIVE_BROWSE = (18 + 100, 178 + 15), (368 + 15, 178 + 15)
 PASSWORD_BUTTON, PACK_BUTTON = (418 + 40, 148 + 20), (418 + 40, 318 + 15)
 UNPACK_FIELD, UNPACK_BROWSE = (18 + 100, 48 + 15), (368 + 15, 48 + 15)
@@ -212,3 +214,60 @@ def folder_holds(folder, files):
                     return False
         return True
     return holds
+
+
+def written_beside(folder, known, pid=None):
+    """The most bytes of any file being written in `folder`: the files there but `known`,
+    and (Linux) the unnamed files that process `pid` holds open in it."""
+    sizes = [os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder)
+             if name not in known]
+    if pid is not None:
+        fds = f"/proc/{pid}/fd"
+        for fd in os.listdir(fds):
+            try:
+                target = os.readlink(os.path.join(fds, fd))
+                if (target.startswith(folder + "/") and
+                        os.path.basename(target) not in known):  # not the file being read
+                    sizes.append(os.stat(os.path.join(fds, fd)).st_size)
+            except OSError:
+                pass
+    return max(sizes, default=0)
+
+
+def packs_in_checksum_pass(page, main_window, folder, known, artifacts, prefix, pid=None):
+    """Presses "Packen" for one large file with a password set and checks the first pass
+    over the file (the checksum the cipher needs): while it runs, nothing of the archive
+    is written yet (see written_beside), the file bar shows its progress, and the window,
+    covered by another and uncovered again, paints itself anew (its banner reads as
+    before). Returns once that is seen."""
+    mx, my = page.mx, page.my
+    bar = (*page.at(FILE_BAR[:2]), FILE_BAR[2], FILE_BAR[3])
+    path = lambda name: os.path.join(artifacts, f"{prefix}-{name}.png")  # noqa: E731
+    capture(path("banner-before"), mx, my, 217, 433)
+    capture(path("bar-before"), *bar)
+
+    def in_checksum_pass():
+        return written_beside(folder, known, pid) < 1024
+
+    page.click(PACK_BUTTON)
+
+    def bar_moved():
+        capture(path("bar-during"), *bar)
+        return differing_pixels(path("bar-before"), path("bar-during")) > 0
+    if not poll(bar_moved, 30, step=0.2):
+        fail("the file bar did not move during the pack")
+    if not in_checksum_pass():
+        fail("the archive was written to before the file bar moved: no progress was seen in "
+             "the checksum pass (or the pass is too short for this test)")
+    cover = Cover(mx, my, 748, 433)
+    screenshot(path("covered"))
+    cover.remove()
+
+    def banner_painted():
+        capture(path("banner-after"), mx, my, 217, 433)
+        return differing_pixels(path("banner-before"), path("banner-after")) == 0
+    if not poll(banner_painted, 30, step=0.2):
+        fail("the window was not painted again after it was uncovered during the pack")
+    if not in_checksum_pass():
+        fail("the checksum pass ended before the window was painted again")
+    screenshot(path("repainted"), main_window)

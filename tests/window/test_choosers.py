@@ -23,9 +23,9 @@ from driving import (ARCHIVE_BROWSE, ARCHIVE_FIELD, DESTINATION_BROWSE, DESTINAT
 from x_session import begin, fail, gone, run, screenshot, stop, wait_for, window_named
 
 OPEN_SEVERAL = ("Bitte w\u00e4hlen Sie die Datei/n aus:", SOURCE_BROWSE, SOURCE_FIELD)
-SAVE = ("Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:",
+SAVE = ("Bitte w\u00e4hlen Sie aus, wo Sie die Datei speichern m\u00f6chten:",
         ARCHIVE_BROWSE, ARCHIVE_FIELD)
-OPEN_ONE = ("Biite w\u00e4hlen Sie das zue entpackende Archiv aus", UNPACK_BROWSE, UNPACK_FIELD)
+OPEN_ONE = ("Bitte w\u00e4hlen Sie das zu entpackende Archiv aus", UNPACK_BROWSE, UNPACK_FIELD)
 FOLDER = ("Ausgabeort:", DESTINATION_BROWSE, DESTINATION_FIELD)
 
 
@@ -37,8 +37,9 @@ def main():
         desktop = os.path.join(home, "Desktop")
         for folder in (os.path.join(desktop, "Bilder"), work):
             os.makedirs(folder)
-        for path in (os.path.join(home, "Notiz.txt"),
-                     os.path.join(desktop, "Brief.txt"), os.path.join(desktop, "Foto.jpg")):
+        for path in [os.path.join(home, "Notiz.txt")] + [
+                os.path.join(desktop, name)
+                for name in ("Brief.txt", "Foto.jpg", "Karte.txt", "Liste.txt", "Zettel.txt")]:
             with open(path, "wb") as f:
                 f.write(os.path.basename(path).encode() * 100)
         subprocess.run(["zip", "-q", "-j", os.path.join(home, "urlaub.zip"),
@@ -53,8 +54,9 @@ def main():
         def several_in_the_list(chooser):
             chooser_type(chooser, "Desktop")
             key("Return")  # a typed folder is opened
-            click(*chooser_row(chooser, 2))  # "../", "Bilder/", "Brief.txt", "Foto.jpg"
-            click(*chooser_row(chooser, 3), modifier="ctrl")
+            # "../", "Bilder/", "Brief.txt", "Foto.jpg", "Karte.txt", "Liste.txt", "Zettel.txt"
+            click(*chooser_row(chooser, 5))
+            click(*chooser_row(chooser, 6), modifier="ctrl")
             key("Return")
 
         def double_clicks(chooser):
@@ -64,15 +66,33 @@ def main():
                 x, y = chooser_row(chooser, row)
                 xdo("mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "80", "1")
 
+        def replacing(text):
+            # The file exists: the chooser asks first, and "Ja" (Enter) takes it.
+            def act(chooser):
+                typed(text)(chooser)
+                question = window_named("Zelvanto", process, besides=main_window,
+                                        what="the question before " + text + " is replaced")
+                key("Return")
+                wait_for("the question to close", gone(question))
+            return act
+
+        # SourceField shows every file chosen so far: one by its path, several by their
+        # names, or their count and the first names when those do not fit. A file chosen
+        # again is there already.
         pack_choices = [
             (OPEN_SEVERAL, "absolute", typed(desktop + "/Brief.txt"), desktop + "/Brief.txt"),
-            (OPEN_SEVERAL, "relative", typed("Desktop/Foto.jpg"), desktop + "/Foto.jpg"),
-            (OPEN_SEVERAL, "bare name", typed("Notiz.txt"), home + "/Notiz.txt"),
-            (OPEN_SEVERAL, "home", typed("~/Desktop/Brief.txt"), desktop + "/Brief.txt"),
-            (OPEN_SEVERAL, "Enter in the list", several_in_the_list, desktop + "/Brief.txt"),
-            (OPEN_SEVERAL, "Escape", lambda chooser: key("Escape"), ""),
+            (OPEN_SEVERAL, "relative", typed("Desktop/Foto.jpg"), "Brief.txt; Foto.jpg"),
+            (OPEN_SEVERAL, "bare name", typed("Notiz.txt"), "Brief.txt; Foto.jpg; Notiz.txt"),
+            (OPEN_SEVERAL, "again", typed("~/Desktop/Brief.txt"),
+             "Brief.txt; Foto.jpg; Notiz.txt"),
+            (OPEN_SEVERAL, "home", typed("~/Desktop/Karte.txt"),
+             "4 Dateien: Brief.txt; Foto.jpg..."),
+            (OPEN_SEVERAL, "Enter in the list", several_in_the_list,
+             "6 Dateien: Brief.txt; Foto.jpg..."),
+            (OPEN_SEVERAL, "Escape", lambda chooser: key("Escape"),
+             "6 Dateien: Brief.txt; Foto.jpg..."),
             (SAVE, "absolute", typed(work + "/Neu"), work + "/Neu.zip"),
-            (SAVE, "bare name", typed("urlaub.zip"), home + "/urlaub.zip"),
+            (SAVE, "bare name", replacing("urlaub.zip"), home + "/urlaub.zip"),
             (SAVE, "relative", typed("Desktop/Sicherung"), desktop + "/Sicherung.zip"),
         ]
         unpack_choices = [
@@ -107,14 +127,14 @@ def main():
                     wait_for(what + ": the chooser to close", gone(chooser))
                     page.field_reads(field, expected, what)
 
-            choose(pack_choices[:6])
+            choose(pack_choices[:7])
             page.click(ZIP_BOX)
-            choose(pack_choices[6:])
+            choose(pack_choices[7:])
             page.click(PACK_BUTTON)
             archive = os.path.join(desktop, "Sicherung.zip")
             # Every chosen file in the order chosen, the two of the list in its order.
-            expected = ["Brief.txt", "Foto.jpg", "Notiz.txt", "Brief.txt", "Brief.txt",
-                        "Foto.jpg"]
+            expected = ["Brief.txt", "Foto.jpg", "Notiz.txt", "Karte.txt", "Liste.txt",
+                        "Zettel.txt"]
             wait_for("the archive of every chosen file", lambda: os.path.exists(archive) and
                      run("unzip", "-Z1", archive).split() == expected, seconds=60)
 

@@ -101,7 +101,7 @@ def main():
             page.click(ZIP_BOX)
             page.click(ARCHIVE_BROWSE)
             saver = window_named(
-                "Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:", process)
+                "Bitte w\u00e4hlen Sie aus, wo Sie die Datei speichern m\u00f6chten:", process)
             chooser_type(saver, "Desktop/Sicherung")  # ".zip" is added by the program
             key("Return")
             wait_for("the save chooser to close", gone(saver))
@@ -132,7 +132,7 @@ def main():
             # --- Entpacken ---
             page.select_tab(1)
             page.click(UNPACK_BROWSE)
-            opener = window_named("Biite w\u00e4hlen Sie das zue entpackende Archiv aus", process)
+            opener = window_named("Bitte w\u00e4hlen Sie das zu entpackende Archiv aus", process)
             chooser_type(opener, "Desktop/Sicherung.zip")
             key("Return")
             wait_for("the archive chooser to close", gone(opener))

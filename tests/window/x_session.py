@@ -209,3 +209,54 @@ def screenshot(path, window="root", required=True):
         problem = "import took longer than 30 seconds"
     if required and problem is not None:
         fail(f"no screenshot of window {window}:\n{problem}")
+
+
+class Cover:
+    """A plain window of one colour over a part of the screen, as another program's window
+    would lie over the program's, and gone again: what lay below must be painted anew by
+    its own program. Kept in this process, so that the test decides when it goes."""
+
+    def __init__(self, x, y, width, height, rgb=(255, 0, 255)):
+        self.x11 = x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                            ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                            ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = x11.XOpenDisplay(None)
+        if not self.display:
+            fail("cannot open the X display")
+        pixel = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]  # a 24-bit TrueColor screen
+        self.window = x11.XCreateSimpleWindow(self.display, x11.XDefaultRootWindow(self.display),
+                                              x, y, width, height, 0, 0, pixel)
+        x11.XMapRaised(self.display, self.window)
+        x11.XSync(self.display, 0)
+
+    def remove(self):
+        self.x11.XDestroyWindow(self.display, self.window)
+        self.x11.XSync(self.display, 0)
+        self.x11.XCloseDisplay(self.display)
+
+
+def capture(path, x, y, width, height):
+    """Saves the part of the screen at (x, y), `width` x `height`, as an image at `path`."""
+    screenshot(path)
+    subprocess.run(["convert", path, "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                   check=True, timeout=30)
+
+
+def differing_pixels(path_a, path_b):
+    """How many pixels of the two images of one size differ."""
+    result = subprocess.run(["compare", "-metric", "AE", path_a, path_b, "null:"],
+                            capture_output=True, text=True, timeout=30)
+    try:
+        return int(float(result.stderr.split()[0]))
+    except (IndexError, ValueError):
+        fail(f"compare could not compare {path_a} and {path_b}: {result.stderr}")

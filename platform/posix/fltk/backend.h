@@ -69,6 +69,10 @@ struct State {
     std::vector<std::string> selection; // the rest of a multiple file selection
     std::vector<int> order;             // control ids in creation order (focus order)
     ChooserTexts chooserTexts;          // as the program gave them (cp1252)
+    struct DialogButtons {
+        int pressedByEnter = -1, pressedByEscape = -1;
+    };
+    std::map<int, DialogButtons> dialogButtons; // by window number
 };
 
 State& S();
@@ -77,7 +81,15 @@ ControlRec* Find(int id);
 Fl_RGB_Image* ImageOf(ImageId image);
 void Report(int window, int control, int subtype);
 
-// The event hook (event pump): Tab order across tab pages, and the keys of an open chooser.
+// Gives the widget the keyboard focus. A group that keeps the focus itself (the tab
+// control) gets it too, also from a control inside it.
+void GiveFocus(Fl_Widget* widget);
+
+// The program's number of a window; -1 for any other window (a chooser, a message box).
+int WindowNumber(Fl_Window* window);
+
+// The event hook (event pump): Tab order across tab pages, Ctrl+Tab between them, the
+// dialog keys, and the keys of an open chooser.
 int Dispatch(int event, Fl_Window* window);
 // The chooser's own keys (Enter, Escape) while one is open; true when it took the event.
 bool ChooserKey(int event, Fl_Window* window);

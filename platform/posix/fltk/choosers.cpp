@@ -140,6 +140,7 @@ struct Session {
     Fl_File_Browser* list = nullptr;
     Fl_Button* ok = nullptr;
     chooser::Mode mode = chooser::Mode::Files;
+    bool save = false; // asks before it yields a file that exists
     bool done = false;
     std::vector<std::string> chosen; // host paths once accepted
 };
@@ -164,6 +165,17 @@ std::vector<std::string> Selected(const Session& s) {
     return names;
 }
 
+// The save chooser's question before a file is replaced; true when there is none to
+// replace or the answer is "Ja". Escape and the close box answer "Nein".
+bool MayReplace(const std::string& programPath) {
+    const auto& t = S().chooserTexts;
+    const std::string question = chooser::ReplaceQuestion(t, programPath);
+    if (question.empty()) return true;
+    const std::string no = ToUtf8(t.no), yes = ToUtf8(t.yes);
+    fl_message_title(ToUtf8(t.caption).c_str());
+    return fl_choice("%s", no.c_str(), yes.c_str(), nullptr, ToUtf8(question).c_str()) == 1;
+}
+
 // The chosen host paths pass the rule: accepted they end the chooser, refused they are
 // told and the chooser stays.
 void Offer(Session& s, const std::vector<std::string>& hostPaths) {
@@ -174,6 +186,8 @@ void Offer(Session& s, const std::vector<std::string>& hostPaths) {
         ErrorMessage(t.caption, chooser::RefusalMessage(t, verdict));
         return;
     }
+    // "Nein" keeps the chooser open for another name.
+    if (s.save && !verdict.paths.empty() && !MayReplace(verdict.paths.front())) return;
     s.chosen = hostPaths;
     s.done = true;
     s.window->hide();
@@ -301,6 +315,7 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
                                                    utf8Title.c_str());
     s.chooser = owned.get();
     s.mode = folderMode ? chooser::Mode::Folder : chooser::Mode::Files;
+    s.save = type == Fl_File_Chooser::CREATE;
     if (!Attach(s)) return {};
     if (filter) s.chooser->filter_value(preselected);
     s.chooser->preview(0);
@@ -388,7 +403,7 @@ void SetChooserTexts(const ChooserTexts& texts) {
     fltk::S().chooserTexts = texts;
 }
 
-// Saving adds no extension and asks nothing about an existing file.
+// Saving adds no extension; it asks before it yields a file that exists.
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
                               const std::string& filter, int preselected) {
     auto paths = fltk::Run(title, defaultPath, &filter, preselected, Fl_File_Chooser::CREATE);

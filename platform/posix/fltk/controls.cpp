@@ -82,19 +82,30 @@ void ApplyStyle(Fl_Window* window, unsigned style) {
 
 // --- Windows --------------------------------------------------------------------------
 bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
-                unsigned style) {
+                unsigned style, int owner) {
     auto& s = S();
     if (s.windows.count(window) || !DisplayReady()) return false;
+    auto ownerIt = s.windows.find(owner);
+    Fl_Window* ownerWindow = ownerIt == s.windows.end() ? nullptr : ownerIt->second;
     Fl_Group::current(nullptr);
     auto* w = new ProgramWindow(window, x, y, width, height);
     w->end();
     w->copy_label(ToUtf8(title).c_str());
     w->size_range(width, height, width, height); // neither resizable nor maximisable
+    // Modal: FLTK gives no other window input while it is shown, and marks it modal for
+    // the window manager.
+    if (ownerWindow) w->set_modal();
     s.windows[window] = w;
     s.currentWindow = window;
     s.parent = w;
     s.offsetX = s.offsetY = 0;
     w->show();
+    // Kept above its owner: transient for it (FLTK would pick whichever window it
+    // created first).
+    if (ownerWindow && ownerWindow->shown()) {
+        XSetTransientForHint(fl_display, fl_xid(w), fl_xid(ownerWindow));
+        XFlush(fl_display);
+    }
     ApplyStyle(w, style);
     SetTitleProperties(w, ToUtf8(title));
     return true;
@@ -108,12 +119,22 @@ void CloseWindow(int window) {
     s.windows.erase(it);
     std::erase_if(s.order, [&](int id) { return s.controls.at(id).window == window; });
     std::erase_if(s.controls, [&](const auto& entry) { return entry.second.window == window; });
+    s.dialogButtons.erase(window);
     if (s.currentWindow == window) {
         s.currentWindow = -1;
         s.parent = nullptr;
     }
     w->hide();
     delete w;
+}
+
+void SetDialogButtons(int window, int defaultButton, int cancelButton) {
+    if (S().windows.count(window))
+        S().dialogButtons[window] = State::DialogButtons{defaultButton, cancelButton};
+}
+
+void FocusControl(int id) {
+    if (auto* rec = Find(id)) GiveFocus(rec->widget);
 }
 
 bool IsWindowOpen(int window) {
@@ -198,7 +219,7 @@ bool CreateImageControl(int id, int x, int y, int w, int h, ImageId image) {
 
 bool CreateTabControl(int id, int x, int y, int w, int h) {
     if (!CanCreate(id)) return false;
-    auto* tabs = Place<Fl_Tabs>(id, Kind::TabControl, x, y, w, h);
+    auto* tabs = Place<ProgramTabs>(id, Kind::TabControl, x, y, w, h);
     tabs->end();
     tabs->when(FL_WHEN_CHANGED);
     tabs->callback(OnTabChange, Remember(S().currentWindow, id));

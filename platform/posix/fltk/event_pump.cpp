@@ -6,6 +6,7 @@
 #include "platform/event_queue.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
@@ -19,9 +20,8 @@ bool TakesFocus(const ControlRec& c) {
     case Kind::ImageButton:
     case Kind::TextField:
     case Kind::CheckBox:
+    case Kind::TabControl: // takes it itself (ProgramTabs); arrows then switch the pages
         return c.widget->visible_r() && c.widget->active_r();
-    // An FLTK tab control hands the focus on to its page at once; in the ring it would
-    // catch Shift+Tab and send the focus forward again.
     default:
         return false;
     }
@@ -32,9 +32,7 @@ bool TakesFocus(const ControlRec& c) {
 // inside the innermost group (one tab page).
 bool MoveFocus(Fl_Window* window, int step) {
     auto& s = S();
-    int number = -1;
-    for (const auto& [n, w] : s.windows)
-        if (w == window) number = n;
+    const int number = WindowNumber(window);
     if (number < 0) return false;
     std::vector<Fl_Widget*> ring;
     for (int id : s.order) {
@@ -46,18 +44,92 @@ bool MoveFocus(Fl_Window* window, int step) {
     int at = -1;
     for (size_t i = 0; i < ring.size() && at < 0; ++i)
         if (ring[i] == Fl::focus()) at = int(i);
-    for (size_t i = 0; i < ring.size() && at < 0; ++i)
-        if (Fl::focus() && ring[i]->contains(Fl::focus())) at = int(i); // inside a control
+    for (size_t i = 0; i < ring.size() && at < 0; ++i) // inside a control, not on a page
+        if (Fl::focus() && !ring[i]->as_group() && ring[i]->contains(Fl::focus())) at = int(i);
     int n = int(ring.size());
     int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
-    ring[size_t(next)]->take_focus();
+    GiveFocus(ring[size_t(next)]);
+    return true;
+}
+
+// Ctrl+Tab and Ctrl+Page Down select the next tab, Ctrl+Shift+Tab and Ctrl+Page Up the one
+// before, around the ends, as every tabbed window does. The focus, when it was on the page
+// that goes, moves to the tab control.
+bool SwitchPage(Fl_Window* window, int step) {
+    const int number = WindowNumber(window);
+    for (auto& [id, c] : S().controls) {
+        if (c.window != number || c.kind != Kind::TabControl || c.pages.empty()) continue;
+        auto* tabs = static_cast<Fl_Tabs*>(c.widget);
+        const int n = int(c.pages.size());
+        int at = 0;
+        while (at < n && c.pages[size_t(at)] != tabs->value())
+            ++at;
+        Fl_Group* next = c.pages[size_t(((at + step) % n + n) % n)];
+        const bool focusLeaves = Fl::focus() && tabs->value()->contains(Fl::focus());
+        tabs->value(next);
+        if (focusLeaves) GiveFocus(tabs);
+        tabs->do_callback();
+        return true;
+    }
+    return false;
+}
+
+// The dialog keys: Enter presses the focused push button, else the window's default
+// button; Escape presses its cancel button.
+bool DialogKey(Fl_Window* window) {
+    const int number = WindowNumber(window);
+    auto it = S().dialogButtons.find(number);
+    if (it == S().dialogButtons.end()) return false;
+    int button = -1;
+    switch (Fl::event_key()) {
+    case FL_Enter:
+    case FL_KP_Enter:
+        button = it->second.pressedByEnter;
+        for (const auto& [id, c] : S().controls)
+            if (c.window == number && c.kind == Kind::PushButton && c.widget == Fl::focus())
+                button = id;
+        break;
+    case FL_Escape:
+        button = it->second.pressedByEscape;
+        break;
+    default:
+        return false;
+    }
+    if (!Find(button)) return false;
+    Report(number, button, SubtypeClick);
     return true;
 }
 
 } // namespace
 
+void GiveFocus(Fl_Widget* widget) {
+    // take_focus leaves the focus where it is when it is inside the widget.
+    if (widget->as_group()) {
+        if (widget->handle(FL_FOCUS)) Fl::focus(widget);
+    } else {
+        widget->take_focus();
+    }
+}
+
+int WindowNumber(Fl_Window* window) {
+    for (const auto& [n, w] : S().windows)
+        if (w == window) return n;
+    return -1;
+}
+
 int Dispatch(int event, Fl_Window* window) {
     if (ChooserKey(event, window)) return 1;
+    if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) &&
+        !(Fl::event_state() & (FL_ALT | FL_META))) {
+        const bool back = Fl::event_key() == FL_Page_Up ||
+                          (Fl::event_key() == FL_Tab && (Fl::event_state() & FL_SHIFT));
+        const bool forward = Fl::event_key() == FL_Page_Down ||
+                             (Fl::event_key() == FL_Tab && !(Fl::event_state() & FL_SHIFT));
+        if ((back || forward) && SwitchPage(window, back ? -1 : 1)) return 1;
+    }
+    // A modal dialog takes the keys, wherever X delivered them (with no window manager
+    // they go to the window under the pointer).
+    if (event == FL_KEYBOARD && DialogKey(Fl::modal() ? Fl::modal() : window)) return 1;
     if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab &&
         !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) &&
         MoveFocus(window, (Fl::event_state() & FL_SHIFT) ? -1 : 1))

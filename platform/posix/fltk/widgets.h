@@ -9,6 +9,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Tabs.H>
 #include <FL/fl_draw.H>
 
 #include <memory>
@@ -34,6 +35,21 @@ class ProgramWindow : public Fl_Double_Window {
             events::Event{CloseEvent, static_cast<ProgramWindow*>(self)->number_, 0, SubtypeNone});
     }
     int number_;
+};
+
+// A tab control that keeps the keyboard focus itself (its selected tab shows it), so that
+// it has its place in the Tab order and Left and Right switch the pages; FLTK's own hands
+// the focus on to the page.
+class ProgramTabs : public Fl_Tabs {
+  public:
+    ProgramTabs(int x, int y, int w, int h) : Fl_Tabs(x, y, w, h) {}
+    int handle(int event) override {
+        if (event == FL_FOCUS || event == FL_UNFOCUS) {
+            redraw_tabs();
+            return event == FL_FOCUS ? 1 : 0;
+        }
+        return Fl_Tabs::handle(event);
+    }
 };
 
 // Something that knows which control it is.

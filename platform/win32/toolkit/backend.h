@@ -46,12 +46,15 @@ struct ControlRec {
 struct WindowRec {
     HWND hwnd = nullptr;
     HWND lastFocus = nullptr; // restored when the window is activated again
+    HWND owner = nullptr;     // a dialog's owner, disabled while the dialog is open
+    int pressedByEnter = -1, pressedByEscape = -1; // a dialog's default and cancel buttons
 };
 
 struct State {
     std::map<int, WindowRec> windows;
     std::map<int, ControlRec> controls;
     std::map<HWND, int> byHandle; // control window -> control number
+    std::vector<int> order;       // control numbers in creation order (the focus order)
     std::map<FontId, HFONT> fonts;
     std::map<ImageId, HBITMAP> images;
     FontId nextFont = 1;

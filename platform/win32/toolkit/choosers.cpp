@@ -165,7 +165,7 @@ void SetChooserTexts(const ChooserTexts& texts) {
     S().chooserTexts = texts;
 }
 
-// Saving adds no extension and asks nothing about an existing file.
+// Saving adds no extension; the system's dialog asks before it yields a file that exists.
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
                               const std::string& filter, int preselected) {
     if (!ClassesReady()) return {};
@@ -173,6 +173,7 @@ std::string SaveFileRequester(const std::string& title, const std::string& defau
     for (;;) {
         ModalScope modal;
         Dialog dialog(modal.owner(), title, start, filter, preselected);
+        dialog.ofn.Flags |= OFN_OVERWRITEPROMPT;
         if (!::GetSaveFileNameA(&dialog.ofn)) return {};
         std::string path = dialog.result.get();
         if (!Refused({path})) return path;

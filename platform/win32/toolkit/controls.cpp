@@ -32,6 +32,7 @@ HWND Place(int id, Kind kind, const char* windowClass, const std::string& text, 
     ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     s.controls[id] = ControlRec{kind, s.currentWindow, hwnd, false, nullptr, 0, {}};
     s.byHandle[hwnd] = id;
+    s.order.push_back(id);
     return hwnd;
 }
 
@@ -84,26 +85,31 @@ using namespace win32;
 
 // --- Windows --------------------------------------------------------------------------
 bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
-                unsigned style) {
+                unsigned style, int owner) {
     auto& s = S();
     if (s.windows.count(window) || !ClassesReady()) return false;
+    auto ownerIt = s.windows.find(owner);
+    HWND ownerWindow = ownerIt == s.windows.end() ? nullptr : ownerIt->second.hwnd;
     const DWORD windowStyle = WindowStyle(style);
     // The outer size that gives the asked client area with this style.
     RECT outer{0, 0, width, height};
     ::AdjustWindowRectEx(&outer, windowStyle, FALSE, WS_EX_CONTROLPARENT);
     HWND hwnd = ::CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(), windowStyle, x,
-                                  y, outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                                  nullptr, ::GetModuleHandleA(nullptr), nullptr);
+                                  y, outer.right - outer.left, outer.bottom - outer.top,
+                                  ownerWindow, nullptr, ::GetModuleHandleA(nullptr), nullptr);
     if (!hwnd) return false;
     if (s.icon) {
         ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s.icon));
         ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(s.icon));
     }
-    s.windows[window] = WindowRec{hwnd, nullptr};
+    s.windows[window] = WindowRec{hwnd, nullptr, ownerWindow};
     s.currentWindow = window;
     s.parent = hwnd;
     ::ShowWindow(hwnd, SW_SHOWNORMAL);
     ::UpdateWindow(hwnd);
+    // An owned window stays above its owner; the disabled owner takes no input until the
+    // dialog closes, as with the system's own dialogs.
+    if (ownerWindow) ::EnableWindow(ownerWindow, FALSE);
     return true;
 }
 
@@ -112,7 +118,9 @@ void CloseWindow(int window) {
     auto it = s.windows.find(window);
     if (it == s.windows.end()) return;
     HWND hwnd = it->second.hwnd;
+    HWND owner = it->second.owner;
     s.windows.erase(it);
+    std::erase_if(s.order, [&](int id) { return s.controls.at(id).window == window; });
     for (auto c = s.controls.begin(); c != s.controls.end();) {
         if (c->second.window != window) {
             ++c;
@@ -126,7 +134,24 @@ void CloseWindow(int window) {
         s.currentWindow = -1;
         s.parent = nullptr;
     }
+    // The owner is enabled before the dialog goes, so that the activation returns to it.
+    if (owner && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
     ::DestroyWindow(hwnd);
+}
+
+void SetDialogButtons(int window, int defaultButton, int cancelButton) {
+    auto it = S().windows.find(window);
+    if (it == S().windows.end()) return;
+    it->second.pressedByEnter = defaultButton;
+    it->second.pressedByEscape = cancelButton;
+}
+
+void FocusControl(int id) {
+    ControlRec* rec = Find(id);
+    if (!rec) return;
+    // Also where the focus returns when the window is activated again.
+    S().windows[rec->window].lastFocus = rec->hwnd;
+    ::SetFocus(rec->hwnd);
 }
 
 bool IsWindowOpen(int window) {

@@ -43,9 +43,84 @@ HWND ProgramRoot(HWND hwnd) {
     return WindowNumber(root) >= 0 ? root : nullptr;
 }
 
-// One message: the dialog manager's keys first, then the usual translation and dispatch.
+bool TakesFocus(const ControlRec& c) {
+    switch (c.kind) {
+    case Kind::PushButton:
+    case Kind::ImageButton:
+    case Kind::TextField:
+    case Kind::CheckBox:
+    case Kind::TabControl:
+        return ::IsWindowVisible(c.hwnd) && ::IsWindowEnabled(c.hwnd) &&
+               ::IsWindowEnabled(::GetParent(c.hwnd));
+    default:
+        return false;
+    }
+}
+
+// Tab and Shift+Tab move through the window's controls in creation order, across the tab
+// pages, the tab control included. The dialog manager would pass over the tab control,
+// which is the container of its pages.
+bool MoveFocus(HWND root, int step) {
+    const int number = WindowNumber(root);
+    std::vector<HWND> ring;
+    for (int id : S().order) {
+        const ControlRec& c = S().controls.at(id);
+        if (c.window == number && TakesFocus(c)) ring.push_back(c.hwnd);
+    }
+    if (ring.empty()) return false;
+    HWND focus = ::GetFocus();
+    int at = -1;
+    for (size_t i = 0; i < ring.size() && at < 0; ++i)
+        if (ring[i] == focus) at = int(i);
+    const int n = int(ring.size());
+    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    HWND target = ring[size_t(next)];
+    ::SetFocus(target);
+    ControlRec* rec = FindByHandle(target);
+    if (rec && rec->kind == Kind::TextField) ::SendMessageA(target, EM_SETSEL, 0, -1);
+    return true;
+}
+
+// Ctrl+Tab and Ctrl+Page Down select the next tab, Ctrl+Shift+Tab and Ctrl+Page Up the one
+// before, around the ends, as in every tabbed window.
+bool SwitchPage(HWND root, int step) {
+    const int number = WindowNumber(root);
+    for (auto& [id, c] : S().controls) {
+        if (c.window != number || c.kind != Kind::TabControl || c.pages.empty()) continue;
+        const int n = int(c.pages.size());
+        const int at = TabCtrl_GetCurSel(c.hwnd);
+        TabCtrl_SetCurSel(c.hwnd, ((at + step) % n + n) % n);
+        ShowSelectedPage(c);
+        Report(c.window, id, SubtypeTabChange);
+        return true;
+    }
+    return false;
+}
+
+bool Down(int key) {
+    return (::GetKeyState(key) & 0x8000) != 0;
+}
+
+// The keys the program handles itself: Tab and Ctrl+Tab (and their pages' keys).
+bool OwnKey(HWND root, const MSG& message) {
+    if (message.message != WM_KEYDOWN || Down(VK_MENU)) return false;
+    const bool ctrl = Down(VK_CONTROL), shift = Down(VK_SHIFT);
+    switch (message.wParam) {
+    case VK_TAB:
+        return ctrl ? SwitchPage(root, shift ? -1 : 1) : MoveFocus(root, shift ? -1 : 1);
+    case VK_NEXT:
+    case VK_PRIOR:
+        return ctrl && SwitchPage(root, message.wParam == VK_NEXT ? 1 : -1);
+    default:
+        return false;
+    }
+}
+
+// One message: the program's own keys, the dialog manager's keys, then the usual
+// translation and dispatch.
 void Handle(MSG& message) {
     HWND root = ProgramRoot(message.hwnd);
+    if (root && OwnKey(root, message)) return;
     if (root && ::IsDialogMessageA(root, &message)) return;
     ::TranslateMessage(&message);
     ::DispatchMessageA(&message);
@@ -57,8 +132,18 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case WM_COMMAND:
         // Enter and Escape make the dialog manager send IDOK and IDCANCEL without a
-        // control; those are no control's reports.
-        if (lParam) Notified(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+        // control: they press a dialog's default and cancel buttons, and nothing else.
+        if (lParam) {
+            Notified(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+        } else if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            const int number = WindowNumber(hwnd);
+            auto it = S().windows.find(number);
+            if (it != S().windows.end()) {
+                int button =
+                    LOWORD(wParam) == IDOK ? it->second.pressedByEnter : it->second.pressedByEscape;
+                if (Find(button)) Report(number, button, SubtypeClick);
+            }
+        }
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);

@@ -256,10 +256,14 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
             SCOPED_TRACE(std::string(c.label) + ", password '" + password + "'");
             calls = Recorder{};
             calls.answers = c.answers;
+            // With a password the pass over the whole file reports its three chunks first,
+            // answered 0 here.
+            const std::size_t pass = *password && c.callback ? 3 : 0;
+            calls.answers.insert(calls.answers.begin(), pass, 0);
             writer.options().progress = c.callback ? calls.Sink() : nullptr;
             EXPECT_EQ(writer.AddFile(Program(files[i]), 0), c.result);
             EXPECT_EQ(writer.code(), c.code);
-            ASSERT_EQ(calls.reports.size(), c.reports);
+            ASSERT_EQ(calls.reports.size(), c.reports + pass);
             if (c.callback) {
                 EXPECT_EQ(calls.reports.back().name, ""); // the end call, after a stop too
                 EXPECT_EQ(calls.reports.back().percent, 100.0f);
@@ -301,6 +305,34 @@ TEST_F(Writer, OnlyAnAnswerOfOneStopsTheCopy) {
         // rightly refuse its password; the archive without a password must pass them.
         if (!*password) ExpectPeersAccept(archive, password, expected);
     }
+}
+
+// The pass over the whole file that an encrypted entry needs first is reported chunk by
+// chunk like the copy, so that a caller can show it and keep its window alive; an answer
+// of 1 there stops the file before anything of it is written.
+TEST_F(Writer, TheChecksumPassOfAnEncryptedEntryIsReported) {
+    std::string file = Make("pass.txt", TextBytes(250000));
+    std::string stopped = Make("halt.txt", TextBytes(250000));
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(dir.host("pass.zip")),
+                            {.password = "geheim", .progress = calls.Sink()}),
+              WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(file), 0), WriteOutcome::Ok);
+    const float expected[] = {40.96f, 81.92f, 100.0f, 40.96f, 81.92f, 100.0f, 100.0f};
+    ASSERT_EQ(calls.reports.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_FLOAT_EQ(calls.reports[i].percent, expected[i]) << i;
+        EXPECT_EQ(calls.reports[i].name, i + 1 < std::size(expected) ? Program(file) : "") << i;
+    }
+    calls = Recorder{};
+    calls.answers = {0, 1};
+    EXPECT_EQ(writer.AddFile(Program(stopped), 0), WriteOutcome::Aborted);
+    EXPECT_EQ(writer.code(), ARCHIVE_ABORTED);
+    EXPECT_EQ(calls.reports.size(), 2u); // no copy, no end call
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
+    zr::Archive a = zr::Read(dir.host("pass.zip"));
+    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_EQ(a.entries.size(), 1u);
 }
 
 // --- Failures ------------------------------------------------------------------------------

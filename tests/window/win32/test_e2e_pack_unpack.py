@@ -37,14 +37,14 @@ from x_session import (begin, fail, geometry, gone, poll, run, screenshot,  # no
 PASSWORD = "Tor-7 gruen"
 PASSWORD_TITLE = "Passwort zum Archiv hinzuf\u00fcgen"
 OPEN_TITLE = "Bitte w\u00e4hlen Sie die Datei/n aus:"
-SAVE_TITLE = "Bitte w\u00e4hlen Sie aus wo Sie die Datei speichern m\u00f6chten:"
-UNPACK_TITLE = "Biite w\u00e4hlen Sie das zue entpackende Archiv aus"
+SAVE_TITLE = "Bitte w\u00e4hlen Sie aus, wo Sie die Datei speichern m\u00f6chten:"
+UNPACK_TITLE = "Bitte w\u00e4hlen Sie das zu entpackende Archiv aus"
 FOLDER_TITLE = "Verzeichnis ausw\u00e4hlen"  # Wine's German folder browser
 # The folder browser's tree finds an item by the letters typed in quick succession; a
 # pause longer than its time-out (Wine's is under one second) starts a new search.
 TYPE_AHEAD_PAUSE = 1.5
-MISMATCH_CAPTION = "Tessaro"
-MISMATCH_TEXT = "Error, die angegebenden Passw\u00f6rter stimmen nicht \u00fcberein!"
+MISMATCH_CAPTION = "Zelvanto"
+MISMATCH_TEXT = "Error, die angegebenen Passw\u00f6rter stimmen nicht \u00fcberein!"
 # In the password dialog's client area: the two fields and "Fertig".
 PASSWORD_FIELD, CONFIRM_FIELD, DONE_BUTTON = (30 + 100, 30 + 15), (30 + 100, 120 + 15), (
     240 + 65, 180 + 20)
