@@ -34,28 +34,25 @@ std::string BuildDefaultFolder() {
 }
 
 int ProgramStart(int argc, char** argv) {
-    // 1. Platform set-up: the toolkit prepares itself on first use; the windows carry the
-    //    program icon; the settings file starts closed.
+    // Platform set-up: the toolkit prepares itself on first use; the windows carry the
+    // program icon; the settings file starts closed.
     host::SetProgramArguments(argc, argv);
     ui::LoadProgramIcon();
-    // 2.
     ArchiveInit();
-    // 3.
+    // The hand-over: a new copy removes the one that started it.
     RemoveReplacedCopy(host::ProgramFile());
-    // 4. ProgramVersion is a constant. 5. Results of the platform are not examined.
+    // The update check: the platform's results are not examined, every failure flows into
+    // the next step. It returns, or ends the process itself on the update path.
     net::Startup();
-    // 6.
     AppData() = host::GetEnv("appdata");
-    // 7. Returns, or ends the process itself on the update path.
     RunUpdateCheck();
-    // 8.-9.
+    // The window: its fixed values, pictures and controls, then the loop until it ends.
+    // SelectedFiles starts empty (its record is fresh).
     ui::Ui().defaultFolder = BuildDefaultFolder();
     ui::Ui().boldFont = ui::CreateBoldFont();
-    // 10. SelectedFiles starts empty (its record is fresh).
     ui::LoadPictures();
     ui::BuildMainWindow();
     ui::RunMainLoop();
-    // 11.
     ProgramShutdown();
     return 0;
 }

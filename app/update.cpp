@@ -1,19 +1,7 @@
 // The update check: compare the server's version with the own one and, when the server's
-// is greater, install that version beside the running program and hand over to it.
-//
-// What is started is exactly the file this run downloaded and checked. The program file
-// comes over plain HTTP, so it has to prove itself: it must be a program for this
-// machine and carry a signature trailer, made with the key built into this program, for
-// exactly the version the server announced (app/signature.h). A build without a key
-// installs nothing. The installation is a chain of steps, each of which must succeed:
-// the download, that check, the rename, the copy into the program's folder, and the same
-// check of the installed copy itself, held open from that check until it is started
-// (platform/held_program.h), so that a file put under its name meanwhile is never what
-// runs. When any of them fails, nothing is recorded, nothing is started, whatever this run
-// put in place is removed, and start-up goes on to the window. So a broken or hostile
-// server, files left over from an earlier attempt, or someone who may write the program's
-// folder can neither replace the program with something unchecked nor keep it from
-// opening.
+// is greater, install that version beside the running program and hand over to it. What
+// is started is exactly the file this run downloaded and checked; when anything fails,
+// nothing is recorded or started and start-up goes on to the window.
 #include "app/update.h"
 
 #include "app/built_in.h"
@@ -97,9 +85,18 @@ std::string DownloadTarget(const UpdateFiles& files, const std::string& programF
     return {};
 }
 
-// The steps of the installation up to recording the new version; see the top of the
-// file. On success `installed` holds the installed copy, checked through that hold. False
-// when one of them failed, with nothing of this run left in place.
+// The steps of the installation up to recording the new version. The program file comes
+// over plain HTTP, so it has to prove itself: it must be a program for this machine and
+// carry a signature trailer, made with the key built into this program, for exactly the
+// version the server announced (app/signature.h); a build without a key installs nothing.
+// Each step must succeed: the download, that check, the rename, the copy into the
+// program's folder, and the same check of the installed copy itself, held open from that
+// check until it is started (platform/held_program.h), so that a file put under its name
+// meanwhile is never what runs. So a broken or hostile server, files left over from an
+// earlier attempt, or someone who may write the program's folder can neither replace the
+// program with something unchecked nor keep it from opening.
+// On success `installed` holds the installed copy, checked through that hold. False when
+// one of the steps failed, with nothing of this run left in place.
 bool InstallFiles(const UpdateFiles& files, const std::string& programFile,
                   std::int64_t remoteVersion, host::HeldProgram& installed) {
     if (UpdatePublicKey().empty()) return false; // nothing could ever pass the check

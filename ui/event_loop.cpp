@@ -4,17 +4,13 @@
 #include "ui/controls.h"
 #include "ui/pack.h"
 #include "ui/password_dialog.h"
+#include "ui/ui_state.h"
 #include "ui/unpack.h"
 
 namespace ui {
 
-LoopState& Loop() {
-    static LoopState state;
-    return state;
-}
-
 int WaitLoopEvent() {
-    auto& e = Loop().last;
+    auto& e = Ui().lastEvent;
     e.kind = tk::WaitEvent();
     e.window = tk::EventWindow();
     e.control = tk::EventControl();
@@ -25,7 +21,7 @@ int WaitLoopEvent() {
 namespace {
 
 void RequestQuit() {
-    Loop().quitRequested = 1;
+    Ui().quitRequested = 1;
 }
 
 struct Route {
@@ -63,11 +59,11 @@ void DispatchMainControl(int control) {
 }
 
 void RunMainLoop() {
-    auto& loop = Loop();
+    UiState& loop = Ui();
     loop.quitRequested = 0;
     do {
-        if (WaitLoopEvent() == tk::ControlEvent) DispatchMainControl(loop.last.control);
-    } while (!(loop.last.kind == tk::CloseEvent && loop.last.window == MainWindow) &&
+        if (WaitLoopEvent() == tk::ControlEvent) DispatchMainControl(loop.lastEvent.control);
+    } while (!(loop.lastEvent.kind == tk::CloseEvent && loop.lastEvent.window == MainWindow) &&
              loop.quitRequested != 1);
 }
 

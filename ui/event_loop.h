@@ -3,23 +3,7 @@
 
 namespace ui {
 
-// The last event a loop read. The main loop and the password dialog's nested loops
-// write it; the main loop's end test reads it after a handler returns, so a close
-// request seen by a nested loop also ends the program. PumpPendingEvents leaves it alone.
-struct LoopEvent {
-    int kind = 0;
-    int window = 0;
-    int control = 0;
-    int subtype = 0;
-};
-
-struct LoopState {
-    LoopEvent last;
-    int quitRequested = 0; // QuitRequested: set by QuitButton
-};
-LoopState& Loop();
-
-// Waits for the next event (blocking) and records it in Loop().last; returns its kind.
+// Waits for the next event (blocking) and records it in Ui().lastEvent; returns its kind.
 int WaitLoopEvent();
 
 // Runs the main loop's handler for a ControlEvent of `control`; unknown ids do nothing.

@@ -66,7 +66,7 @@ bool IsDialogCloseRequest(LoopEvent& e) {
 // request and ends the program.
 void PasswordDialogForPacking() {
     BuildPasswordDialog();
-    LoopEvent& e = Loop().last;
+    LoopEvent& e = Ui().lastEvent;
     int done = 0;
     do {
         WaitLoopEvent();
@@ -93,7 +93,7 @@ void PasswordDialogForPacking() {
 // unpack that asked for it.
 bool PasswordDialogForUnpacking() {
     BuildPasswordDialog();
-    LoopEvent& e = Loop().last;
+    LoopEvent& e = Ui().lastEvent;
     int accepted = 0, mismatch = 0, cancelled = 0;
     do {
         WaitLoopEvent();

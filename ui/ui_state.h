@@ -7,6 +7,16 @@
 
 namespace ui {
 
+// The last event a loop read. The main loop and the password dialog's nested loops
+// write it; the main loop's end test reads it after a handler returns. PumpPendingEvents
+// leaves it alone.
+struct LoopEvent {
+    int kind = 0;
+    int window = 0;
+    int control = 0;
+    int subtype = 0;
+};
+
 struct UiState {
     // Fixed at start-up.
     std::string defaultFolder;   // DefaultFolder: Homedrive "\" Homepath "\Desktop"
@@ -28,6 +38,10 @@ struct UiState {
     // fields' texts themselves.
     std::string unpackArchivePath; // UnpackArchivePath
     std::string destinationFolder; // DestinationFolder
+
+    // Event loop.
+    LoopEvent lastEvent;
+    int quitRequested = 0; // QuitRequested: set by QuitButton
 };
 
 UiState& Ui();

@@ -32,7 +32,6 @@ class Startup : public ::testing::Test {
         std::filesystem::current_path(dir_.host());
         hl::Reset();
         ui::Ui() = ui::UiState{};
-        ui::Loop() = ui::LoopState{};
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);

@@ -18,7 +18,6 @@ class EventLoop : public ::testing::Test {
     void SetUp() override {
         hl::Reset();
         ui::Ui() = ui::UiState{};
-        ui::Loop() = ui::LoopState{};
         ui::BuildMainWindow();
     }
 };
@@ -27,7 +26,7 @@ TEST_F(EventLoop, QuitButtonEndsAfterTheCurrentPass) {
     hl::Click(ui::QuitButton);
     hl::Click(ui::ZipCheckBox); // never reached
     ui::RunMainLoop();
-    EXPECT_EQ(ui::Loop().quitRequested, 1);
+    EXPECT_EQ(ui::Ui().quitRequested, 1);
     EXPECT_EQ(hl::PendingActions(When::Waiting), 1u);
     EXPECT_EQ(ui::Ui().formatChosen, 0);
     EXPECT_FALSE(hl::ScriptExhausted());
@@ -67,7 +66,7 @@ TEST_F(EventLoop, FieldAndCheckBoxReportsReachTheirValues) {
     EXPECT_EQ(ui::Ui().unpackArchivePath, "C:\\b.zip");
     EXPECT_EQ(ui::Ui().destinationFolder, "C:\\Ziel\\");
     EXPECT_EQ(ui::Ui().formatChosen, 1);
-    EXPECT_EQ(ui::Loop().quitRequested, 0);
+    EXPECT_EQ(ui::Ui().quitRequested, 0);
 }
 
 // What the user does while an operation runs reaches the platform (the box ticks, the
@@ -79,13 +78,13 @@ TEST_F(EventLoop, EventsDuringAnOperationAreDroppedForGood) {
     hl::RequestClose(ui::MainWindow, When::Busy);
     ui::PumpPendingEvents();
     EXPECT_EQ(hl::PendingActions(When::Busy), 0u);
-    EXPECT_EQ(ui::Loop().last.kind, 0); // the loop's own event is untouched
+    EXPECT_EQ(ui::Ui().lastEvent.kind, 0); // the loop's own event is untouched
 
     hl::Raw(15, ui::MainWindow, 0, 0);
     ui::RunMainLoop();
     // Only the end of the script ended the loop: the dropped quit and close did not.
     EXPECT_TRUE(hl::ScriptExhausted());
-    EXPECT_EQ(ui::Loop().quitRequested, 0);
+    EXPECT_EQ(ui::Ui().quitRequested, 0);
     EXPECT_EQ(tk::GetState(ui::ZipCheckBox), 1);
     EXPECT_EQ(ui::Ui().formatChosen, 0);
     EXPECT_EQ(tk::GetText(ui::ArchiveField), "C:\\getippt.zip");

@@ -61,7 +61,6 @@ class WorkflowTest : public ::testing::Test {
     void SetUp() override {
         hl::Reset();
         ui::Ui() = ui::UiState{};
-        ui::Loop() = ui::LoopState{};
         ArchiveInit();
         ArchiveClose();
         ArchiveSetPassword("");

@@ -53,6 +53,13 @@ struct ControlRec {
     std::vector<Fl_Group*> pages; // tab control
 };
 
+// Something that knows which control it is.
+struct Identity {
+    int window = 0;
+    int id = 0;
+};
+struct ChooserSession; // choosers.cpp: the open chooser
+
 struct State {
     std::map<int, Fl_Window*> windows;
     std::map<int, ControlRec> controls;
@@ -73,6 +80,12 @@ struct State {
         int pressedByEnter = -1, pressedByEscape = -1;
     };
     std::map<int, DialogButtons> dialogButtons; // by window number
+    // Who each reporting widget is; FLTK keeps pointers to them as callback data.
+    std::vector<std::unique_ptr<Identity>> identities;
+    ChooserSession* openChooser = nullptr; // choosers are modal: one at a time
+    // FLTK's chooser and message-box labels are static pointers into these.
+    std::array<std::string, 17> chooserLabels;
+    std::string chooserCaption;
 };
 
 State& S();

@@ -35,7 +35,23 @@
 
 namespace tk {
 namespace fltk {
+
+// The open chooser (they are modal: one at a time), State::openChooser.
+struct ChooserSession {
+    Fl_File_Chooser* chooser = nullptr;
+    Fl_Window* window = nullptr;
+    Fl_File_Input* field = nullptr;
+    Fl_File_Browser* list = nullptr;
+    Fl_Button* ok = nullptr;
+    chooser::Mode mode = chooser::Mode::Files;
+    bool save = false; // asks before it yields a file that exists
+    bool done = false;
+    std::vector<std::string> chosen; // host paths once accepted
+};
+
 namespace {
+
+using Session = ChooserSession;
 
 // "Name|pattern|Name|pattern" -> FLTK's "Name (pattern)\tName (pattern)"; "*.*" means
 // every file. A name's own parenthesised part goes: FLTK reads the pattern from it.
@@ -84,7 +100,7 @@ std::string HostFolder(const std::string& programFolder) {
 // chooser is built; they are given from the texts the program handed over (an empty one
 // keeps FLTK's own). FLTK points into the kept strings until a label is given again.
 void GiveLabels() {
-    static std::array<std::string, 17> kept;
+    auto& kept = S().chooserLabels;
     const auto& t = S().chooserTexts;
     size_t slot = 0;
     auto label = [&](const char*& target, const std::string& text) {
@@ -109,7 +125,7 @@ void GiveLabels() {
     label(Fl_File_Chooser::existing_file_label, t.existingFile);
     label(Fl_File_Chooser::all_files_label, t.allFiles);
     label(Fl_File_Chooser::save_label, t.save);
-    static std::string caption;
+    std::string& caption = S().chooserCaption;
     caption = ToUtf8(t.caption);
     fl_message_title_default(caption.c_str()); // FLTK's own alerts in the chooser
 }
@@ -131,20 +147,6 @@ int NeededWidth(Fl_Widget* w) {
     if (dynamic_cast<Fl_Menu_Button*>(w)) return text + 28;                   // the arrow
     return text + 16;
 }
-
-// The open chooser (they are modal: one at a time).
-struct Session {
-    Fl_File_Chooser* chooser = nullptr;
-    Fl_Window* window = nullptr;
-    Fl_File_Input* field = nullptr;
-    Fl_File_Browser* list = nullptr;
-    Fl_Button* ok = nullptr;
-    chooser::Mode mode = chooser::Mode::Files;
-    bool save = false; // asks before it yields a file that exists
-    bool done = false;
-    std::vector<std::string> chosen; // host paths once accepted
-};
-Session* g_open = nullptr;
 
 std::string ShownFolder(const Session& s) {
     std::string folder = s.chooser->directory() ? s.chooser->directory() : "";
@@ -221,15 +223,15 @@ void Accept(Session& s) {
 }
 
 void OnOk(Fl_Widget*, void*) {
-    if (g_open) Accept(*g_open);
+    if (S().openChooser) Accept(*S().openChooser);
 }
 
 // A click in the list puts a single chosen file's name (or, in the folder chooser, a
 // folder's) into the field, so that it reads what Enter will take; otherwise the field is
 // emptied and Enter takes the list's selection.
 void OnList(Fl_Widget*, void*) {
-    if (!g_open) return;
-    Session& s = *g_open;
+    if (!S().openChooser) return;
+    Session& s = *S().openChooser;
     auto names = Selected(s);
     bool oneFile = names.size() == 1 && names[0].back() != '/';
     bool oneFolder = names.size() == 1 && names[0].back() == '/';
@@ -244,7 +246,7 @@ void OnList(Fl_Widget*, void*) {
 }
 
 void OnField(Fl_Widget*, void*) {
-    if (g_open) g_open->ok->activate();
+    if (S().openChooser) S().openChooser->ok->activate();
 }
 
 // Finds the chooser's widgets, gives them the session's callbacks and makes every label
@@ -319,7 +321,7 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     if (!Attach(s)) return {};
     if (filter) s.chooser->filter_value(preselected);
     s.chooser->preview(0);
-    g_open = &s;
+    S().openChooser = &s;
     s.chooser->show();
     SetTitleProperties(s.window, utf8Title);
     // Showing rescans the folder, which empties the field and disables OK, and labels the
@@ -338,7 +340,7 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     s.field->take_focus();
     while (!s.done && s.chooser->shown())
         Fl::wait();
-    g_open = nullptr;
+    S().openChooser = nullptr;
     s.chooser->hide();
     if (!s.done) return {};
     auto verdict = chooser::Judge(s.chosen, s.mode);
@@ -349,12 +351,12 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
 } // namespace
 
 bool ChooserKey(int event, Fl_Window* window) {
-    if (!g_open || window != g_open->window) return false;
-    Session& s = *g_open;
+    if (!S().openChooser || window != S().openChooser->window) return false;
+    Session& s = *S().openChooser;
     if (event == FL_PUSH && Fl::event_clicks() > 0 && Fl::event_inside(s.list)) {
         // A double click: FLTK selects the line first; a folder then opens, a file is taken.
         Fl::handle_(event, window);
-        if (g_open != &s) return true;
+        if (S().openChooser != &s) return true;
         auto names = Selected(s);
         if (names.size() != 1) return true;
         std::string path = chooser::ResolveTyped(ShownFolder(s), names[0], HomeFolder());

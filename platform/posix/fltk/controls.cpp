@@ -21,7 +21,7 @@ using namespace fltk;
 namespace {
 
 Identity* Remember(int window, int id) {
-    static std::vector<std::unique_ptr<Identity>> all;
+    auto& all = S().identities;
     all.push_back(std::make_unique<Identity>(Identity{window, id}));
     return all.back().get();
 }

@@ -52,12 +52,6 @@ class ProgramTabs : public Fl_Tabs {
     }
 };
 
-// Something that knows which control it is.
-struct Identity {
-    int window = 0;
-    int id = 0;
-};
-
 inline void ReportClick(Fl_Widget*, void* data) {
     auto* who = static_cast<Identity*>(data);
     Report(who->window, who->id, SubtypeClick);
