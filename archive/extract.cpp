@@ -10,8 +10,11 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/pending_file.h"
+#include "platform/random_access.h"
 #include "platform/win.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +107,28 @@ void SetWriteTime(win::HANDLE file, int year, int month, int day, int hour, int 
         win::SetFileTime(file, nullptr, nullptr, &utc);
 }
 
+// Whether the next `size` bytes of the open file `old` are `chunk`.
+bool SameAsOld(win::HANDLE old, Workspace& work, const unsigned char* chunk, std::uint32_t size) {
+    unsigned char* buffer = work.CompareBuffer();
+    win::DWORD got = 0;
+    return buffer && win::ReadFile(old, buffer, size, &got) && got == size &&
+           std::memcmp(buffer, chunk, size) == 0;
+}
+
+// Copies the first `size` bytes of `old` to the start of `to`.
+bool CopyStart(win::HANDLE old, win::HANDLE to, std::uint64_t size, Workspace& work) {
+    unsigned char* buffer = work.CompareBuffer();
+    for (std::uint64_t at = 0; buffer && at < size;) {
+        auto step = std::uint32_t(std::min<std::uint64_t>(size - at, kChunkSize));
+        win::DWORD done = 0;
+        if (host::ReadAt(old, at, buffer, step) != std::int64_t(step) ||
+            !win::WriteFile(to, buffer, step, &done))
+            return false;
+        at += step;
+    }
+    return buffer != nullptr;
+}
+
 enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate, Repeated };
 
 // Bad data never replaces good data: the entry's data goes to a pending file in the
@@ -130,9 +155,21 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
 
     if (!work.ok()) return WriteResult::CannotCreate;
 
+    // Unpacking again over what is there: a file of the entry's size is compared with the
+    // entry's data as it is inflated, and kept when every byte is the same, with the
+    // entry's time and attributes given through its handle; nothing is written or renamed
+    // then (renaming onto an existing name makes some file systems write the new data out
+    // at once, which cost more than the rest of a small file's extraction). At the first
+    // byte that differs the new file is written after all: its first part copied from the
+    // old one, the rest as it comes. Crash story: until the pending file takes the name the
+    // old file is untouched (only read), and taking the name is one rename, so the name
+    // always leads to the old file or the whole new one; a crash while the kept file gets
+    // its time or attributes leaves its bytes, which are the entry's, as they are.
+    host::Handle old;
+    if (kind == host::TargetKind::Replaceable)
+        old = host::OpenToCompareIn(folder, name, details.uncompressedSize);
     host::PendingFile pending;
-    if (!host::CreatePendingFileIn(folder, pending)) return WriteResult::CannotCreate;
-    win::HANDLE file = pending.handle.get();
+    if (!old && !host::CreatePendingFileIn(folder, pending)) return WriteResult::CannotCreate;
 
     std::uint64_t written = 0;
     bool writeOk = true;
@@ -144,8 +181,14 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
             n = Z_DATA_ERROR;
             break;
         }
+        if (old && !SameAsOld(old.get(), work, chunk, std::uint32_t(n))) {
+            writeOk = host::CreatePendingFileIn(folder, pending) &&
+                      CopyStart(old.get(), pending.handle.get(), written, work);
+            old.reset();
+        }
         win::DWORD done = 0;
-        if (!win::WriteFile(file, chunk, win::DWORD(n), &done)) {
+        if (!writeOk ||
+            (!old && !win::WriteFile(pending.handle.get(), chunk, win::DWORD(n), &done))) {
             writeOk = false;
             break;
         }
@@ -162,11 +205,17 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
         result = data.encrypted() ? WriteResult::WrongPassword : WriteResult::Damaged;
     }
     if (result != WriteResult::Written) {
-        return result; // the pending file is discarded
+        return result; // the pending file is discarded, an old file only read
     }
+    win::HANDLE file = old ? old.get() : pending.handle.get();
     SetWriteTime(file, int(info.year), int(info.month + 1), int(info.day), int(info.hour),
                  int(info.minute));
     // Attributes are kept where the host allows; a file without them is still the entry's.
+    if (old) {
+        host::SetAttributesThrough(file, FileAttributes(info));
+        writtenFiles.insert(there);
+        return result;
+    }
     host::SetAttributesOf(pending, FileAttributes(info));
     host::FileIdentity placed;
     if (!host::PlacePendingFileIn(pending, folder, name, &placed)) return WriteResult::CannotCreate;

@@ -5,6 +5,7 @@
 #include "platform/folders.h"
 #include "platform/handle.h"
 
+#include <cstdint>
 #include <string>
 
 namespace host {
@@ -49,5 +50,14 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
 // bits, as zip entries made on Unix carry) through its own handle, before it has a name,
 // so nothing else can receive them. False when the host refuses.
 bool SetAttributesOf(PendingFile& file, win::DWORD attributes);
+
+// The same through any open file that may be given attributes (OpenToCompareIn).
+bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes);
+
+// Opens the file `name` inside `folder` for reading, to be compared with what would
+// replace it, when it is a regular file of exactly `size` bytes whose time and
+// attributes this process may set through the handle (never through a link). A closed
+// handle otherwise: the file is then replaced as usual.
+Handle OpenToCompareIn(const Folder& folder, const std::string& name, std::uint64_t size);
 
 } // namespace host

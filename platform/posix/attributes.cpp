@@ -113,8 +113,8 @@ BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
 
 namespace host {
 
-bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
-    int fd = DescriptorOf(file.handle.get());
+bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes) {
+    int fd = DescriptorOf(file);
     struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0) return false;
     mode_t mode;
@@ -124,6 +124,11 @@ bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
     char buffer[16];
     int n = snprintf(buffer, sizeof buffer, "0x%x", word);
     fsetxattr(fd, win::kDosAttrib, buffer, size_t(n), 0); // kept where the file system allows
+    return true;
+}
+
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
+    if (!SetAttributesThrough(file.handle.get(), attributes)) return false;
     file.attributesSet = true;
     return true;
 }

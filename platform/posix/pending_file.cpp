@@ -152,4 +152,15 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
     return true;
 }
 
+Handle OpenToCompareIn(const Folder& folder, const std::string& name, std::uint64_t size) {
+    Descriptor fd{openat(DescriptorOf(folder.handle.get()), text::ToHostPath(name).c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    struct stat st {};
+    // Setting a file's time through a descriptor opened for reading takes its owner.
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        std::uint64_t(st.st_size) != size || (st.st_uid != geteuid() && geteuid() != 0))
+        return Handle{};
+    return Handle{HandleOf(fd.release())};
+}
+
 } // namespace host

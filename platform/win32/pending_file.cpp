@@ -81,9 +81,8 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
     return true;
 }
 
-// Through the open handle (FileBasicInfo, times left as they are), before the file has its
-// name. The hidden attribute of the pending name goes with it, as the entry's word says.
-bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
+// Through the open handle (FileBasicInfo, times left as they are).
+bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes) {
     ::DWORD unixMode = attributes >> 16;
     ::DWORD type = unixMode & 0170000;
     bool hasUnixMode = type == 0100000 || type == 0040000 || type == 0120000;
@@ -94,10 +93,31 @@ bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
     if (hasUnixMode && type != 0040000 && !(unixMode & 0222)) word |= FILE_ATTRIBUTE_READONLY;
     ::FILE_BASIC_INFO info{};
     info.FileAttributes = word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
-    if (!::SetFileInformationByHandle(file.handle.get(), FileBasicInfo, &info, sizeof info))
-        return false;
+    return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
+}
+
+// Before the file has its name; the hidden attribute of the pending name goes with it, as
+// the entry's word says.
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
+    if (!SetAttributesThrough(file.handle.get(), attributes)) return false;
     file.attributesSet = true;
     return true;
+}
+
+Handle OpenToCompareIn(const Folder& folder, const std::string& name, std::uint64_t size) {
+    // The folders on the way are held, so the path still leads where they were opened; a
+    // reparse point is opened itself and then refused as no plain file.
+    Handle file{::CreateFileA((folder.path + name).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    ::BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) ||
+        ((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow) != size)
+        return Handle{};
+    return file;
 }
 
 } // namespace host

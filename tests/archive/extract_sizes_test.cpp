@@ -140,15 +140,28 @@ class SizeSweep : public EngineTest, public ::testing::WithParamInterface<Peer> 
         for (std::uint32_t limit : {0u, archive::kWholeEntryLimit, 2 * kMiB}) {
             SCOPED_TRACE("entries inflated whole up to " + std::to_string(limit) + " bytes");
             std::string out = "out" + std::to_string(limit);
-            archive::ExtractReport report =
-                archive::Extract(Program("a.zip"), Program(out),
-                                 {.password = peer.password, .wholeEntryLimit = limit});
-            EXPECT_EQ(report.extracted, int(files.size()));
-            EXPECT_EQ(report.damagedData, 0);
-            std::vector<std::string> wrong;
-            for (const auto& [name, content] : files)
-                if (ReadFile(tmp.host(out + "/src/" + name)) != content) wrong.push_back(name);
-            EXPECT_EQ(wrong, std::vector<std::string>{});
+            // Into a fresh folder, then again into the folder that holds every file (each
+            // compared with its entry and kept), then over files of the same sizes whose
+            // last byte differs (each replaced).
+            for (const char* round : {"fresh", "again", "changed"}) {
+                SCOPED_TRACE(round);
+                if (std::string(round) == "changed") {
+                    for (const auto& [name, content] : files) {
+                        std::string changed = content;
+                        if (!changed.empty()) changed.back() = char(changed.back() ^ 1);
+                        WriteFile(tmp.host(out + "/src/" + name), changed);
+                    }
+                }
+                archive::ExtractReport report =
+                    archive::Extract(Program("a.zip"), Program(out),
+                                     {.password = peer.password, .wholeEntryLimit = limit});
+                EXPECT_EQ(report.extracted, int(files.size()));
+                EXPECT_EQ(report.damagedData, 0);
+                std::vector<std::string> wrong;
+                for (const auto& [name, content] : files)
+                    if (ReadFile(tmp.host(out + "/src/" + name)) != content) wrong.push_back(name);
+                EXPECT_EQ(wrong, std::vector<std::string>{});
+            }
             fs::remove_all(tmp.host(out));
         }
     }
