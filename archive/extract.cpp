@@ -216,7 +216,7 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
         writtenFiles.insert(there);
         return result;
     }
-    host::SetAttributesOf(pending, FileAttributes(info));
+    host::SetAttributesOf(pending, FileAttributes(info), name);
     host::FileIdentity placed;
     if (!host::PlacePendingFileIn(pending, folder, name, &placed)) return WriteResult::CannotCreate;
     writtenFiles.insert(placed);

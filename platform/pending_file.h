@@ -20,6 +20,7 @@ struct PendingFile {
     // Borrowed: the folder stays open while the file is pending.
     win::HANDLE folder = win::INVALID_HANDLE_VALUE;
     bool attributesSet = false; // the caller gave the file its attributes (SetAttributesOf)
+    FileIdentity identity;      // known once its attributes are set
 
     PendingFile() = default;
     PendingFile(PendingFile&&) = default;
@@ -48,8 +49,9 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
 
 // Gives the pending file the attribute word `attributes` (with a Unix mode in its high 16
 // bits, as zip entries made on Unix carry) through its own handle, before it has a name,
-// so nothing else can receive them. False when the host refuses.
-bool SetAttributesOf(PendingFile& file, win::DWORD attributes);
+// so nothing else can receive them; `name` is the name it will take (a word that name
+// would read as anyway is not stored). False when the host refuses.
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes, const std::string& name);
 
 // The same through any open file that may be given attributes (OpenToCompareIn).
 bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes);

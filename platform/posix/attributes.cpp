@@ -113,22 +113,40 @@ BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
 
 namespace host {
 
-bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes) {
-    int fd = DescriptorOf(file);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) return false;
+namespace {
+
+// Gives the open file `fd`, whose status is `st`, the mode and the stored word of
+// `attributes`; the word is not stored when `storeWord` is false.
+bool Apply(int fd, const struct stat& st, win::DWORD attributes, bool storeWord) {
     mode_t mode;
     win::DWORD word;
     win::ModeAndWord(st, attributes, mode, word);
     if (mode != (st.st_mode & 07777) && fchmod(fd, mode) != 0) return false;
+    if (!storeWord) return true;
     char buffer[16];
     int n = snprintf(buffer, sizeof buffer, "0x%x", word);
     fsetxattr(fd, win::kDosAttrib, buffer, size_t(n), 0); // kept where the file system allows
     return true;
 }
 
-bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
-    if (!SetAttributesThrough(file.handle.get(), attributes)) return false;
+} // namespace
+
+bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes) {
+    int fd = DescriptorOf(file);
+    struct stat st {};
+    return fd >= 0 && fstat(fd, &st) == 0 && Apply(fd, st, attributes, true);
+}
+
+// A new file without a stored word reads as archive, and as hidden too when its name
+// begins with "." (read-only comes from the mode): such a word costs no call.
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes, const std::string& name) {
+    int fd = DescriptorOf(file.handle.get());
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) return false;
+    file.identity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    const win::DWORD word = attributes & 0xFFFF & ~win::DWORD(win::FILE_ATTRIBUTE_READONLY);
+    const bool reads = word == win::FILE_ATTRIBUTE_ARCHIVE && !name.empty() && name[0] != '.';
+    if (!Apply(fd, st, attributes, !reads)) return false;
     file.attributesSet = true;
     return true;
 }

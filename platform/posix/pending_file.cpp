@@ -142,7 +142,9 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
         return false;
     }
     struct stat st {};
-    if (identity && fstat(DescriptorOf(file.handle.get()), &st) == 0)
+    if (identity && file.attributesSet)
+        *identity = file.identity;
+    else if (identity && fstat(DescriptorOf(file.handle.get()), &st) == 0)
         *identity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
     file.handle.reset();
     file.tempPath.clear();

@@ -98,7 +98,7 @@ bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes) {
 
 // Before the file has its name; the hidden attribute of the pending name goes with it, as
 // the entry's word says.
-bool SetAttributesOf(PendingFile& file, win::DWORD attributes) {
+bool SetAttributesOf(PendingFile& file, win::DWORD attributes, const std::string&) {
     if (!SetAttributesThrough(file.handle.get(), attributes)) return false;
     file.attributesSet = true;
     return true;

@@ -69,7 +69,7 @@ TEST(OpenFolders, AFileIsMadeAndNamedInsideTheFolderWithItsAttributes) {
         EXPECT_EQ(host::InspectTargetIn(sub, c.name), std::string(c.name) == "alt.txt"
                                                           ? host::TargetKind::Replaceable
                                                           : host::TargetKind::Missing);
-        ASSERT_TRUE(host::SetAttributesOf(pending, c.attributes));
+        ASSERT_TRUE(host::SetAttributesOf(pending, c.attributes, c.name));
         ASSERT_TRUE(host::PlacePendingFileIn(pending, sub, c.name));
         EXPECT_EQ(ts::ReadFile(dir.host(std::string("sub/") + c.name)), "bytes");
         win::DWORD attributes =
