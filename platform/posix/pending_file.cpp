@@ -116,17 +116,19 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
     AtStep(steps::kFileWritten, folder.path + name);
     const int dir = DescriptorOf(folder.handle.get());
     const std::string hostName = text::ToHostPath(name);
-    // A read-only file or a folder at the name stays as it is, as with ReplaceFile.
-    TargetKind kind = InspectTargetIn(folder, name);
+    // A read-only file or a folder at the name stays as it is, as with ReplaceFile; what
+    // stands there is looked at only when the name is taken.
+    auto replaceable = [&] {
+        TargetKind kind = InspectTargetIn(folder, name);
+        return kind != TargetKind::ReadOnlyFile && kind != TargetKind::Other;
+    };
     bool placed = false;
-    if (kind == TargetKind::ReadOnlyFile || kind == TargetKind::Other) {
-        placed = false;
-    } else if (file.tempPath.empty()) {
+    if (file.tempPath.empty()) {
         int fd = DescriptorOf(file.handle.get());
         // A missing name is taken at once; an existing one is replaced through a temporary
         // name, as a name cannot be linked over another.
         placed = LinkUnnamed(fd, dir, hostName);
-        if (!placed && errno == EEXIST) {
+        if (!placed && errno == EEXIST && replaceable()) {
             for (int attempt = 0; attempt < 8 && file.tempPath.empty(); ++attempt) {
                 std::string candidate = FreshPendingName(std::string(), '.');
                 if (LinkUnnamed(fd, dir, candidate)) file.tempPath = candidate;
@@ -135,7 +137,7 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
                      renameat(dir, file.tempPath.c_str(), dir, hostName.c_str()) == 0;
         }
     } else {
-        placed = renameat(dir, file.tempPath.c_str(), dir, hostName.c_str()) == 0;
+        placed = replaceable() && renameat(dir, file.tempPath.c_str(), dir, hostName.c_str()) == 0;
     }
     if (!placed) {
         DiscardPendingFile(file);
