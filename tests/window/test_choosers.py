@@ -20,7 +20,8 @@ from driving import (ARCHIVE_BROWSE, ARCHIVE_FIELD, DESTINATION_BROWSE, DESTINAT
                      MAIN, PACK_BUTTON, QUIT_BUTTON, SOURCE_BROWSE, SOURCE_FIELD,
                      UNPACK_BROWSE, UNPACK_FIELD, ZIP_BOX, Page, chooser_row, chooser_type,
                      click, key, origin, xdo)
-from x_session import begin, fail, gone, run, screenshot, stop, wait_for, window_named
+from x_session import (begin, fail, gone, pointer_position, restore_pointer, run, screenshot,
+                       stop, wait_for, window_named)
 
 OPEN_SEVERAL = ("Bitte w\u00e4hlen Sie die Datei/n aus:", SOURCE_BROWSE, SOURCE_FIELD)
 SAVE = ("Bitte w\u00e4hlen Sie aus, wo Sie die Datei speichern m\u00f6chten:",
@@ -110,7 +111,7 @@ def main():
         env = {k: v for k, v in os.environ.items()
                if k.lower() not in ("appdata", "homedrive", "homepath")}
         env["HOME"] = home
-        pointer = run("xdotool", "getmouselocation")
+        pointer = pointer_position()
         process = subprocess.Popen([program], cwd=work, env=env)
         try:
             main_window = window_named("Zelvanto", process)
@@ -145,8 +146,7 @@ def main():
             code = process.wait(timeout=60)
         finally:
             stop(process)
-            xy = [part.split(":")[1] for part in pointer.split()[:2]]
-            subprocess.run(["xdotool", "mousemove", *xy], timeout=30)
+            restore_pointer(pointer)
         if code != 0:
             fail(f"exit code {code}")
     print("ok: typed absolute, relative and bare names, ~, Enter in the list and Escape in",

@@ -21,8 +21,8 @@ import tempfile
 from driving import (ARCHIVE_BROWSE, ARCHIVE_FIELD, DESTINATION_BROWSE, MAIN, PASSWORD_BUTTON,
                      QUIT_BUTTON, SOURCE_BROWSE, ZIP_BOX, Page, chooser_type, click, key,
                      origin, packs_in_checksum_pass, type_text)
-from x_session import (alive, begin, fail, gone, poll, request_close, run, screenshot, stop,
-                       wait_for, window_named)
+from x_session import (alive, begin, fail, gone, pointer_position, poll, request_close,
+                       restore_pointer, run, screenshot, stop, wait_for, window_named)
 
 DIALOG = (299, 194)  # the password dialog's client area
 PASSWORD_TITLE = "Passwort zum Archiv hinzuf\u00fcgen"
@@ -49,7 +49,7 @@ def main():
         env = {k: v for k, v in os.environ.items()
                if k.lower() not in ("appdata", "homedrive", "homepath")}
         env["HOME"] = home
-        pointer = run("xdotool", "getmouselocation").split()[:2]
+        pointer = pointer_position()
         process = subprocess.Popen([program], cwd=work, env=env)
         try:
             main_window = window_named("Zelvanto", process)
@@ -131,8 +131,7 @@ def main():
             code = process.wait(timeout=60)
         finally:
             stop(process)
-            subprocess.run(["xdotool", "mousemove", *[p.split(":")[1] for p in pointer]],
-                           timeout=30)
+            restore_pointer(pointer)
         if code != 0:
             fail(f"exit code {code}")
     print("ok: Ctrl+Tab, the password dialog's keys and close request, the replace question,",

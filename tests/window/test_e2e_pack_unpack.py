@@ -23,8 +23,8 @@ from driving import (ARCHIVE_BROWSE, DESTINATION_BROWSE, MAIN, PACK_BUTTON, PASS
                      QUIT_BUTTON, SOURCE_BROWSE, UNPACK_BROWSE, UNPACK_BUTTON, ZIP_BOX, Page,
                      bind_keysyms, chooser_row, chooser_type, click, folder_holds, key, origin,
                      type_text, write_originals)
-from x_session import (begin, fail, gone, poll, run, screenshot, stop, wait_for,
-                       window_named)
+from x_session import (begin, fail, gone, pointer_position, poll, restore_pointer, run,
+                       screenshot, stop, wait_for, window_named)
 
 DIALOG = (299, 194)        # the password dialog's client area
 PASSWORD = "Gr\u00fcn-7 Tor"  # a non-ASCII password, typed like any other
@@ -62,7 +62,7 @@ def main():
         env = {k: v for k, v in os.environ.items()
                if k.lower() not in ("appdata", "homedrive", "homepath")}
         env["HOME"] = home
-        pointer = run("xdotool", "getmouselocation").split()[:2]
+        pointer = pointer_position()
         bind_keysyms(["udiaeresis"])  # the password's "ü" has a key of its own
         process = subprocess.Popen([program], cwd=work, env=env)
         try:
@@ -166,9 +166,7 @@ def main():
             code = process.wait(timeout=60)
         finally:
             stop(process)
-            # Leave the pointer where the test found it.
-            subprocess.run(["xdotool", "mousemove", *[p.split(":")[1] for p in pointer]],
-                           timeout=30)
+            restore_pointer(pointer)
         if code != 0:
             fail(f"exit code {code}")
     print("ok: packed two files with a password and unpacked them into a new folder with the",

@@ -30,6 +30,16 @@ def begin(artifacts, failure_shot):
     keep_screen_on_failure(os.path.join(artifacts, failure_shot))
 
 
+def pointer_position():
+    """Where the pointer is now, for restore_pointer() to put it back."""
+    return [part.split(":")[1] for part in run("xdotool", "getmouselocation").split()[:2]]
+
+
+def restore_pointer(position):
+    """Leaves the pointer where pointer_position() found it."""
+    subprocess.run(["xdotool", "mousemove", *position], timeout=30)
+
+
 def stop(process):
     """Kills `process` (a Popen) if it still runs, so that no test leaves it behind."""
     if process.poll() is None:
