@@ -3,14 +3,21 @@
 // the one pending report of a replaced field text, and the event last handed out.
 // Keeping this in one place is what makes both backends order events the same way.
 #include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tk::events {
 
 struct Event {
+    Event() = default;
+    Event(int kind, int window, int control, int subtype, std::vector<std::string> paths = {})
+        : kind(kind), window(window), control(control), subtype(subtype), paths(std::move(paths)) {}
     int kind = 0;
     int window = 0;
     int control = 0;
     int subtype = 0;
+    std::vector<std::string> paths; // DropEvent: what was dropped, program paths
 };
 
 // A report made by the toolkit (a click, typing, a focus change, a close request).

@@ -42,6 +42,21 @@ std::string ProgramParameter(int index) {
     return args[index];
 }
 
+std::string ParameterPath(const std::string& parameter) {
+    if (parameter.empty()) return {};
+    std::string full(MAX_PATH, '\0');
+    for (;;) {
+        ::DWORD n =
+            ::GetFullPathNameA(parameter.c_str(), ::DWORD(full.size()), full.data(), nullptr);
+        if (n == 0) return parameter;
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.resize(n); // n is the room needed, the end zero included
+    }
+}
+
 std::string ProgramFile() {
     std::string path(MAX_PATH, '\0');
     for (;;) {
