@@ -476,7 +476,12 @@ WriteOutcome ZipWriter::AddFolder(const std::string& folderPath, const std::stri
     win::FileTimeToLocalFileTime(&written, &local);
     win::FileTimeToSystemTime(&local, &st);
     zip_fileinfo info{};
-    info.tmz_date = {st.wSecond, st.wMinute, st.wHour, st.wDay, st.wMonth - 1u, st.wYear};
+    info.tmz_date.tm_sec = st.wSecond;
+    info.tmz_date.tm_min = st.wMinute;
+    info.tmz_date.tm_hour = st.wHour;
+    info.tmz_date.tm_mday = st.wDay;
+    info.tmz_date.tm_mon = st.wMonth - 1u;
+    info.tmz_date.tm_year = st.wYear;
     info.external_fa = win::GetFileAttributesA(folderPath.c_str());
 
     // A folder entry's name ends in "/", which is what marks it for every tool.
