@@ -36,8 +36,9 @@ namespace {
 void OpenNamedFiles() {
     if (host::ProgramParameter(0) == "/update") return;
     std::vector<std::string> paths;
-    for (int i = 0; !host::ProgramParameter(i).empty(); ++i)
-        paths.push_back(host::ParameterPath(host::ProgramParameter(i)));
+    for (int i = 0; i < host::ProgramParameterCount(); ++i)
+        if (!host::ProgramParameter(i).empty())
+            paths.push_back(host::ParameterPath(host::ProgramParameter(i)));
     if (!paths.empty()) ui::OpenNamedFiles(paths);
 }
 } // namespace

@@ -26,6 +26,8 @@ std::string CommandLineFor(const std::string& file, const std::string& parameter
 void SetProgramArguments(int argc, char** argv);
 // Parameter `index` (from 0), or the empty text when there are fewer.
 std::string ProgramParameter(int index);
+// How many parameters there are.
+int ProgramParameterCount();
 
 // A parameter that names a file or folder, as a full program path: one relative to the
 // current folder is made full, "." and ".." parts are resolved by name, and the host's

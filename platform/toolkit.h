@@ -131,8 +131,11 @@ int EventWindow();
 int EventControl();
 int EventSubtype();
 // What the last event handed out dropped, as program paths, in the order the file manager
-// gave them; empty for every other event. A name without a program form is left out.
+// gave them; empty for every other event. A name without a program form (no cp1252 form,
+// or a "\" in a Linux name) is not among them but in DroppedUnnamable, as far as it can be
+// shown ("?" for what cannot).
 std::vector<std::string> DroppedPaths();
+std::vector<std::string> DroppedUnnamable();
 
 // --- Choosers, messages, beep ---------------------------------------------------------
 // The file chooser for opening. `defaultPath` is split at its last "\": the folder it

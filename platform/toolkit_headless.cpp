@@ -429,12 +429,13 @@ void SelectTab(int tabControl, int index, When when) {
     });
 }
 
-void Drop(int window, std::vector<std::string> paths, When when) {
-    Queue(when, [window, paths] {
+void Drop(int window, std::vector<std::string> paths, When when,
+          std::vector<std::string> unnamable) {
+    Queue(when, [window, paths, unnamable] {
         auto it = M().windows.find(window);
         if (it == M().windows.end() || !it->second.open || !it->second.acceptsDrops)
             return events::Event{0, window, 0, SubtypeNone};
-        return events::Event{DropEvent, window, 0, SubtypeNone, paths};
+        return events::Event{DropEvent, window, 0, SubtypeNone, paths, unnamable};
     });
 }
 

@@ -101,7 +101,9 @@ void SelectTab(int tabControl, int index, When when = When::Waiting);
 void RequestClose(int window, When when = When::Waiting);
 // Files and folders (program paths) dropped on a window, as a file manager drops them:
 // a DropEvent when the window takes drops, nothing the program acts on otherwise.
-void Drop(int window, std::vector<std::string> paths, When when = When::Waiting);
+// `unnamable`: names the host gave that have no program form, as the backend shows them.
+void Drop(int window, std::vector<std::string> paths, When when = When::Waiting,
+          std::vector<std::string> unnamable = {});
 // Any event at all, as it is.
 void Raw(int kind, int window, int control, int subtype, When when = When::Waiting);
 

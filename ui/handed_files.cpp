@@ -26,12 +26,20 @@ std::string DropRefusal(const std::vector<std::string>& paths) {
 
 void DropReceived() {
     const std::vector<std::string> paths = tk::DroppedPaths();
-    if (paths.empty()) return;
+    const std::vector<std::string> unnamable = tk::DroppedUnnamable();
+    // A name the program cannot hold is told, never silently left out; the choosers' text
+    // says why.
+    const std::string unnamableMessage =
+        unnamable.empty() ? std::string()
+                          : texts::UnnamableBefore + unnamable.front() + texts::UnnamableAfter;
     if (tk::SelectedTab(TabPanel) != UnpackPage) {
-        PackTakePaths(paths);
+        if (!unnamableMessage.empty()) tk::ErrorMessage(texts::Caption, unnamableMessage);
+        if (!paths.empty()) PackTakePaths(paths);
         return;
     }
-    const std::string refusal = DropRefusal(paths);
+    const std::string refusal = paths.size() + unnamable.size() != 1 ? texts::DropOneArchive
+                                : !unnamable.empty()                 ? unnamableMessage
+                                                                     : DropRefusal(paths);
     if (!refusal.empty()) {
         tk::ErrorMessage(texts::Caption, refusal);
         return;

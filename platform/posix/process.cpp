@@ -70,6 +70,10 @@ void SetProgramArguments(int argc, char** argv) {
     }
 }
 
+int ProgramParameterCount() {
+    return int(Arguments().size());
+}
+
 std::string ProgramParameter(int index) {
     const auto& args = Arguments();
     if (index < 0 || size_t(index) >= args.size()) return {};

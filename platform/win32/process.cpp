@@ -36,6 +36,10 @@ void SetProgramArguments(int argc, char** argv) {
         args.emplace_back(argv[i] ? argv[i] : "");
 }
 
+int ProgramParameterCount() {
+    return int(Arguments().size());
+}
+
 std::string ProgramParameter(int index) {
     const auto& args = Arguments();
     if (index < 0 || size_t(index) >= args.size()) return {};

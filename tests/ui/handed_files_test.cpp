@@ -127,6 +127,27 @@ TEST_F(HandedFiles, EntpackenRefusesWhatIsNotOneArchive) {
     }
 }
 
+// A dropped name the program has no form for is told with the choosers' refusal, never
+// silently left out; what can be taken is taken.
+TEST_F(HandedFiles, ADroppedNameWithoutAProgramFormIsTold) {
+    const std::string letter = Put("Brief.txt", "Brief");
+    const std::string refusal = std::string(ui::texts::UnnamableBefore) + "/tmp/Schneemann ?.txt" +
+                                ui::texts::UnnamableAfter;
+    hl::Drop(ui::MainWindow, {letter}, When::Waiting, {"/tmp/Schneemann ?.txt"});
+    ui::RunMainLoop();
+    EXPECT_EQ(ui::Ui().selectedFiles, std::vector<std::string>{letter});
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, refusal);
+
+    ShowUnpackPage();
+    hl::Drop(ui::MainWindow, {}, When::Waiting, {"/tmp/Schneemann ?.zip"});
+    ui::RunMainLoop();
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[1].text, std::string(ui::texts::UnnamableBefore) +
+                                      "/tmp/Schneemann ?.zip" + ui::texts::UnnamableAfter);
+    EXPECT_EQ(Text(ui::UnpackArchiveField), "");
+}
+
 // A drop while a pack runs is lost like every other event of that time: the pack takes
 // what was chosen before it, and the selection stays as the pack left it.
 TEST_F(HandedFiles, NothingIsTakenWhileAPackRuns) {

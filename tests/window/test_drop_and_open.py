@@ -3,7 +3,7 @@
 protocol by a drag source the test runs (xdnd_source.py), and named on the command line.
 
 Arguments: the program's path, the folder for artefacts (screenshots).
-- Dropped on "Packen": a file and a folder join the selection, SourceField shows them
+- Dropped on "Packen": a name without a cp1252 form is refused with a message; a file and a folder join the selection, SourceField shows them
   ("Brief.txt; Fotos/"); "Packen" then packs the folder with everything below it, the
   empty folder as a folder entry.
 - Dropped on "Entpacken": two files are refused with a message; one archive fills the
@@ -59,6 +59,9 @@ def main():
         letter = os.path.join(home, "Brief.txt")
         with open(letter, "w") as f:
             f.write("Brief")
+        snowman = os.path.join(home, "Schneemann \u2603.txt")
+        with open(snowman, "w") as f:
+            f.write("no cp1252 form")
         archive = os.path.join(home, "Sicherung.zip")
         with zipfile.ZipFile(archive, "w") as z:
             z.writestr("a.txt", "a")
@@ -69,6 +72,12 @@ def main():
         try:
             main_window = window_named("Zelvanto", process)
             page = Page(main_window, artifacts)
+            # A name without a cp1252 form is told, not silently left out.
+            dropped(page, [snowman])
+            message = window_named("Zelvanto", process, besides=main_window,
+                                   what="the refusal of a name without a program form")
+            key("Return")
+            wait_for("the refusal to close", gone(message))
             dropped(page, [letter, fotos])
             page.field_reads(SOURCE_FIELD, "Brief.txt; Fotos/", "SourceField after the drop")
             screenshot(os.path.join(artifacts, "drop-packen.png"), main_window)

@@ -104,13 +104,17 @@ void Report(int window, int control, int subtype) {
 }
 
 void ReportDrop(int window, const char* uriList, int length) {
-    std::vector<std::string> paths;
+    std::vector<std::string> paths, unnamable;
     for (const auto& hostPath :
          uri_list::LocalPaths(std::string_view(uriList ? uriList : "", size_t(length)))) {
         std::string path;
-        if (text::ToProgramPath(hostPath, path)) paths.push_back(path);
+        if (text::ToProgramPath(hostPath, path))
+            paths.push_back(path);
+        else
+            unnamable.push_back(text::Utf8ToCp1252Lossy(hostPath));
     }
-    events::Post(events::Event{DropEvent, window, 0, SubtypeNone, std::move(paths)});
+    events::Post(
+        events::Event{DropEvent, window, 0, SubtypeNone, std::move(paths), std::move(unnamable)});
 }
 
 } // namespace tk::fltk

@@ -168,16 +168,18 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         HDROP drop = reinterpret_cast<HDROP>(wParam);
         const int number = WindowNumber(hwnd);
         if (number >= 0 && S().windows[number].takesDrops && ::IsWindowEnabled(hwnd)) {
-            std::vector<std::string> paths;
+            std::vector<std::string> paths, unnamable;
             const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
             for (UINT i = 0; i < count; ++i) {
                 std::string path(::DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
                 const UINT n = ::DragQueryFileA(drop, i, path.data(), UINT(path.size()));
                 path.resize(n);
                 // A name the code page has no form for comes back with "?" in it.
-                if (n > 0 && path.find('?') == std::string::npos) paths.push_back(path);
+                if (n == 0) continue;
+                (path.find('?') == std::string::npos ? paths : unnamable).push_back(path);
             }
-            events::Post(events::Event{DropEvent, number, 0, SubtypeNone, std::move(paths)});
+            events::Post(events::Event{DropEvent, number, 0, SubtypeNone, std::move(paths),
+                                       std::move(unnamable)});
         }
         ::DragFinish(drop);
         return 0;
