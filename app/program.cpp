@@ -9,6 +9,7 @@
 #include "platform/win.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
+#include "ui/handed_files.h"
 #include "ui/main_window.h"
 #include "ui/ui_state.h"
 
@@ -28,6 +29,19 @@ void RemoveReplacedCopy(const std::string& programFile) {
     win::Sleep(500);
     update::RemoveReplacedCopy(host::ProgramParameter(1), programFile);
 }
+
+// Every parameter names a file or folder to open ("open with" in a file manager), except
+// in a copy started by the hand-over, whose parameters are the hand-over's.
+namespace {
+void OpenNamedFiles() {
+    if (host::ProgramParameter(0) == "/update") return;
+    std::vector<std::string> paths;
+    for (int i = 0; i < host::ProgramParameterCount(); ++i)
+        if (!host::ProgramParameter(i).empty())
+            paths.push_back(host::ParameterPath(host::ProgramParameter(i)));
+    if (!paths.empty()) ui::OpenNamedFiles(paths);
+}
+} // namespace
 
 std::string BuildDefaultFolder() {
     return host::GetEnv("Homedrive") + "\\" + host::GetEnv("Homepath") + "\\Desktop";
@@ -52,6 +66,7 @@ int ProgramStart(int argc, char** argv) {
     ui::Ui().boldFont = ui::CreateBoldFont();
     ui::LoadPictures();
     ui::BuildMainWindow();
+    OpenNamedFiles();
     ui::RunMainLoop();
     ProgramShutdown();
     return 0;

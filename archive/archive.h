@@ -47,6 +47,11 @@ std::string& EncodeEntryName(std::string& name);
 // Returns the new writer handle (non-zero) or 0.
 std::intptr_t ArchiveCreate(const std::string& path, int appendMode);
 int ArchiveAddFile(const std::string& path, int keepPath);
+// The file at `path` as the entry `entryName`, a relative path ("\" between its parts),
+// and a folder entry (no data, the folder's time and attributes) for the folder at
+// `folderPath`: what packing a folder tree adds (archive/pack_items.h).
+int ArchiveAddFileAs(const std::string& path, const std::string& entryName);
+int ArchiveAddFolder(const std::string& folderPath, const std::string& entryName);
 int ArchiveClose(const std::string& comment = std::string());
 // The outcome of the last ArchiveClose, or of the ArchiveCreate that finished the archive
 // before it: 0 when the archive was written whole (a new one then has its target's name),

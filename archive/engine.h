@@ -75,6 +75,13 @@ class ZipWriter {
     // `keepPath` is 1), with its local write time and attributes; encrypted when the
     // options in force hold a password.
     WriteOutcome AddFile(const std::string& path, int keepPath);
+    // The same with the entry named `entryName`, a relative program path ("\" between its
+    // parts, e.g. "Fotos\2024\Strand.jpg"), each part stored by the same name rules.
+    WriteOutcome AddFileAs(const std::string& path, const std::string& entryName);
+    // A folder entry `entryName` ("\" between parts; the stored name ends in "/") with the
+    // write time and attributes of the folder at `folderPath`: no data, stored. An empty
+    // folder survives the archive this way.
+    WriteOutcome AddFolder(const std::string& folderPath, const std::string& entryName);
     // Writes the central directory with `comment` (cut to 65535 bytes) and, for a new
     // archive, gives it its target's name. The writer is closed afterwards either way.
     WriteOutcome Finish(const std::string& comment = std::string());

@@ -86,6 +86,21 @@ int ArchiveAddFile(const std::string& path, int keepPath) {
     return s.writer.code();
 }
 
+int ArchiveAddFileAs(const std::string& path, const std::string& entryName) {
+    ArchiveState& s = Archive();
+    if (!s.writer.IsOpen()) return ARCHIVE_FAILED;
+    TakeSettings(s.writer.options());
+    s.writer.AddFileAs(path, entryName);
+    return s.writer.code();
+}
+
+int ArchiveAddFolder(const std::string& folderPath, const std::string& entryName) {
+    ArchiveState& s = Archive();
+    if (!s.writer.IsOpen()) return ARCHIVE_FAILED;
+    s.writer.AddFolder(folderPath, entryName);
+    return s.writer.code();
+}
+
 // Always 0: the archive's own outcome is ArchiveLastCloseResult's.
 int ArchiveClose(const std::string& comment) {
     ArchiveState& s = Archive();

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/listing.h"
 #include "platform/pending_file.h"
 #include "platform/text.h"
 #include "platform/win.h"
@@ -369,6 +370,10 @@ WriteOutcome ZipWriter::Create(const std::string& path, const WriterOptions& opt
 }
 
 WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
+    return AddFileAs(path, keepPath ? path : FilePart(path));
+}
+
+WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& localName) {
     if (!held_) return Done(WriteOutcome::NotOpen, ARCHIVE_FAILED);
     Held& w = *held_;
     auto done = [this](Step step) { return Done(step.outcome, step.code); };
@@ -384,7 +389,6 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
     // that is not plain ASCII also carries the Unicode Path field with its UTF-8 form, in
     // both headers (what other tools read, and the only form of a character cp850 lacks,
     // such as the euro sign).
-    const std::string localName = keepPath ? path : FilePart(path);
     std::string name = localName;
     EncodeEntryName(name);
     const std::string extra = UnicodePathField(localName, name);
@@ -454,6 +458,53 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
         closeResult = zipCloseFileInZip(w.zip);
     }
     AccountForEntry(w.account, headerTail, encrypted, copied);
+    w.names.insert(name);
+    return done(Settle(w, result, closeResult));
+}
+
+WriteOutcome ZipWriter::AddFolder(const std::string& folderPath, const std::string& entryName) {
+    if (!held_) return Done(WriteOutcome::NotOpen, ARCHIVE_FAILED);
+    Held& w = *held_;
+    auto done = [this](Step step) { return Done(step.outcome, step.code); };
+    if (w.failure.code != ARCHIVE_OK) return done(w.failure);
+
+    win::FILETIME written{}, local{};
+    if (host::KindOf(folderPath, true) != host::ItemKind::Folder ||
+        !host::LastWriteTime(folderPath, written))
+        return Done(WriteOutcome::CannotRead, ARCHIVE_FAILED);
+    win::SYSTEMTIME st{};
+    win::FileTimeToLocalFileTime(&written, &local);
+    win::FileTimeToSystemTime(&local, &st);
+    zip_fileinfo info{};
+    info.tmz_date.tm_sec = st.wSecond;
+    info.tmz_date.tm_min = st.wMinute;
+    info.tmz_date.tm_hour = st.wHour;
+    info.tmz_date.tm_mday = st.wDay;
+    info.tmz_date.tm_mon = st.wMonth - 1u;
+    info.tmz_date.tm_year = st.wYear;
+    info.external_fa = win::GetFileAttributesA(folderPath.c_str());
+
+    // A folder entry's name ends in "/", which is what marks it for every tool.
+    std::string localName = entryName;
+    if (localName.empty() || localName.back() != '\\') localName += '\\';
+    std::string name = localName;
+    EncodeEntryName(name);
+    const std::string extra = UnicodePathField(localName, name);
+    if (w.names.count(name)) return Done(WriteOutcome::RepeatedName, ARCHIVE_FAILED);
+    const std::uint64_t headerTail = name.size() + extra.size();
+    bool fits = false;
+    EntryBudget(w.account, headerTail, false, fits);
+    if (!fits || name.size() > 0xFFFF || extra.size() > 0xFFFF || w.account.entries >= kMostEntries)
+        return Done(WriteOutcome::DoesNotFit, ARCHIVE_FAILED);
+
+    const uInt extraSize = static_cast<uInt>(extra.size());
+    const void* extraBytes = extra.empty() ? nullptr : extra.data();
+    // Stored, with no data: nothing to compress.
+    Step result = EntryOpenStep(zipOpenNewFileInZip(
+        w.zip, name.c_str(), &info, extraBytes, extraSize, extraBytes, extraSize, nullptr, 0, 0));
+    if (result.code != ZIP_OK) return done(Settle(w, result, ZIP_OK));
+    const int closeResult = zipCloseFileInZip(w.zip);
+    AccountForEntry(w.account, headerTail, false, 0);
     w.names.insert(name);
     return done(Settle(w, result, closeResult));
 }

@@ -64,4 +64,12 @@ int EventControl() {
 int EventSubtype() {
     return events::L().current.subtype;
 }
+std::vector<std::string> DroppedPaths() {
+    return events::L().current.kind == DropEvent ? events::L().current.paths
+                                                 : std::vector<std::string>{};
+}
+std::vector<std::string> DroppedUnnamable() {
+    return events::L().current.kind == DropEvent ? events::L().current.unnamable
+                                                 : std::vector<std::string>{};
+}
 } // namespace tk

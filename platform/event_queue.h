@@ -3,14 +3,24 @@
 // the one pending report of a replaced field text, and the event last handed out.
 // Keeping this in one place is what makes both backends order events the same way.
 #include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tk::events {
 
 struct Event {
+    Event() = default;
+    Event(int kind, int window, int control, int subtype, std::vector<std::string> paths = {},
+          std::vector<std::string> unnamable = {})
+        : kind(kind), window(window), control(control), subtype(subtype), paths(std::move(paths)),
+          unnamable(std::move(unnamable)) {}
     int kind = 0;
     int window = 0;
     int control = 0;
     int subtype = 0;
+    std::vector<std::string> paths;     // DropEvent: what was dropped, program paths
+    std::vector<std::string> unnamable; // DropEvent: names without a program form, as shown
 };
 
 // A report made by the toolkit (a click, typing, a focus change, a close request).

@@ -26,6 +26,13 @@ std::string CommandLineFor(const std::string& file, const std::string& parameter
 void SetProgramArguments(int argc, char** argv);
 // Parameter `index` (from 0), or the empty text when there are fewer.
 std::string ProgramParameter(int index);
+// How many parameters there are.
+int ProgramParameterCount();
+
+// A parameter that names a file or folder, as a full program path: one relative to the
+// current folder is made full, "." and ".." parts are resolved by name, and the host's
+// separators become "\". The empty text stays empty.
+std::string ParameterPath(const std::string& parameter);
 
 // Full path of the running executable, in program form.
 std::string ProgramFile();

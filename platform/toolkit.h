@@ -13,12 +13,16 @@
 // control numbers are separate ranges.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tk {
 
 // Event kinds the program acts on; every other kind is ignored by its loops.
 constexpr int ControlEvent = 13100;
 constexpr int CloseEvent = 16;
+// Files or folders were dropped on a window that takes drops (AcceptDrops); the window is
+// the event's window and DroppedPaths() names what was dropped.
+constexpr int DropEvent = 563;
 
 // What a control reported (the event's subtype).
 enum Subtype : int {
@@ -108,6 +112,14 @@ void SetText(int id, const std::string& text);
 int GetState(int id); // check box: 1 ticked, 0 not
 void SetProgress(int id, int position);
 void SetProgressMaximum(int id, int maximum);
+// The index of the selected tab of a tab control (-1 for anything else), and selecting one
+// as a click on its header would, without a report.
+int SelectedTab(int tabControl);
+void SelectTab(int tabControl, int index);
+
+// The window takes files and folders dragged onto it from a file manager (text/uri-list
+// over XDND on X11, WM_DROPFILES on Windows); each drop becomes one DropEvent.
+void AcceptDrops(int window);
 
 // --- Events ---------------------------------------------------------------------------
 // Blocks until the next event of any of the program's windows and returns its kind; the
@@ -118,6 +130,12 @@ int PollEvent();
 int EventWindow();
 int EventControl();
 int EventSubtype();
+// What the last event handed out dropped, as program paths, in the order the file manager
+// gave them; empty for every other event. A name without a program form (no cp1252 form,
+// or a "\" in a Linux name) is not among them but in DroppedUnnamable, as far as it can be
+// shown ("?" for what cannot).
+std::vector<std::string> DroppedPaths();
+std::vector<std::string> DroppedUnnamable();
 
 // --- Choosers, messages, beep ---------------------------------------------------------
 // The file chooser for opening. `defaultPath` is split at its last "\": the folder it

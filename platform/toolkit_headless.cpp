@@ -210,6 +210,19 @@ bool AddTab(int tabControl, const std::string& text) {
     M().currentPage = int(c->tabs.size()) - 1;
     return true;
 }
+int SelectedTab(int tabControl) {
+    auto* c = Find(tabControl);
+    return c && c->kind == Kind::TabControl ? c->selected : -1;
+}
+void SelectTab(int tabControl, int index) {
+    auto* c = Find(tabControl);
+    if (c && c->kind == Kind::TabControl && index >= 0 && size_t(index) < c->tabs.size())
+        c->selected = index;
+}
+void AcceptDrops(int window) {
+    auto it = M().windows.find(window);
+    if (it != M().windows.end()) it->second.acceptsDrops = true;
+}
 void EndTabs() {
     M().currentTabControl = M().currentPage = -1;
 }
@@ -413,6 +426,16 @@ void SelectTab(int tabControl, int index, When when) {
         if (index < 0 || size_t(index) >= c.tabs.size()) ScriptError("no such tab", index);
         c.selected = index;
         return ControlReport(tabControl, SubtypeTabChange);
+    });
+}
+
+void Drop(int window, std::vector<std::string> paths, When when,
+          std::vector<std::string> unnamable) {
+    Queue(when, [window, paths, unnamable] {
+        auto it = M().windows.find(window);
+        if (it == M().windows.end() || !it->second.open || !it->second.acceptsDrops)
+            return events::Event{0, window, 0, SubtypeNone};
+        return events::Event{DropEvent, window, 0, SubtypeNone, paths, unnamable};
     });
 }
 

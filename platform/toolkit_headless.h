@@ -51,6 +51,7 @@ struct WindowState {
     int timesOpened = 0;
     int owner = -1;                            // the window a dialog is modal to
     int defaultButton = -1, cancelButton = -1; // pressed by Enter and Escape
+    bool acceptsDrops = false;                 // AcceptDrops was called
 };
 
 struct FontState {
@@ -98,6 +99,11 @@ void Focus(int id, When when = When::Waiting);     // the field reports gaining 
 void LoseFocus(int id, When when = When::Waiting); // the field reports losing focus
 void SelectTab(int tabControl, int index, When when = When::Waiting);
 void RequestClose(int window, When when = When::Waiting);
+// Files and folders (program paths) dropped on a window, as a file manager drops them:
+// a DropEvent when the window takes drops, nothing the program acts on otherwise.
+// `unnamable`: names the host gave that have no program form, as the backend shows them.
+void Drop(int window, std::vector<std::string> paths, When when = When::Waiting,
+          std::vector<std::string> unnamable = {});
 // Any event at all, as it is.
 void Raw(int kind, int window, int control, int subtype, When when = When::Waiting);
 

@@ -12,6 +12,9 @@ constexpr int PasswordDialog = 1;
 constexpr int QuitButton = 0;
 constexpr int BannerView = 2;
 constexpr int TabPanel = 1;
+// The pages of TabPanel, by index.
+constexpr int PackPage = 0;
+constexpr int UnpackPage = 1;
 // "Packen" page
 constexpr int SourceField = 3;
 constexpr int SourceBrowseButton = 4;

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit.h"
 #include "ui/controls.h"
+#include "ui/handed_files.h"
 #include "ui/pack.h"
 #include "ui/password_dialog.h"
 #include "ui/ui_state.h"
@@ -62,7 +63,9 @@ void RunMainLoop() {
     UiState& loop = Ui();
     loop.quitRequested = 0;
     do {
-        if (WaitLoopEvent() == tk::ControlEvent) DispatchMainControl(loop.lastEvent.control);
+        const int kind = WaitLoopEvent();
+        if (kind == tk::ControlEvent) DispatchMainControl(loop.lastEvent.control);
+        if (kind == tk::DropEvent && loop.lastEvent.window == MainWindow) DropReceived();
     } while (!(loop.lastEvent.kind == tk::CloseEvent && loop.lastEvent.window == MainWindow) &&
              loop.quitRequested != 1);
 }

@@ -104,6 +104,8 @@ int BuildMainWindow() {
     tk::AddTab(TabPanel, texts::UnpackTab);
     BuildUnpackPage();
     tk::EndTabs();
+    // Files and folders dragged from a file manager (ui/handed_files.h).
+    tk::AcceptDrops(MainWindow);
     return 0;
 }
 

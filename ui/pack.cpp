@@ -1,6 +1,8 @@
 #include "ui/pack.h"
 
 #include "archive/archive.h"
+#include "archive/pack_items.h"
+#include "platform/listing.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/toolkit.h"
@@ -18,21 +20,29 @@ namespace ui {
 
 namespace {
 
-// What SourceField shows for the files the next pack takes: one file by its full path;
-// several by their names, or, when those do not fit the field, by their count and the
-// first names. Nothing for none.
+// A selected file by its name, a selected folder (kept with a final "\") by its name and
+// that separator, so that "Fotos/" is seen to be a folder.
+std::string ShownName(const std::string& path) {
+    if (path.empty() || path.back() != '\\') return paths::FilePart(path);
+    const std::string name = paths::FilePart(path.substr(0, path.size() - 1));
+    return name.empty() ? path : name + '\\';
+}
+
+// What SourceField shows for the files the next pack takes: one file or folder by its full
+// path; several by their names, or, when those do not fit the field, by their count and
+// the first names. Nothing for none.
 std::string SelectionText(const std::vector<std::string>& files) {
     if (files.size() <= 1) return files.empty() ? std::string() : files.front();
     // About as many characters as the field shows in BoldFont without scrolling.
     constexpr size_t kFits = 38;
     std::string names;
     for (const auto& file : files)
-        names += (names.empty() ? "" : texts::NameSeparator) + paths::FilePart(file);
+        names += (names.empty() ? "" : texts::NameSeparator) + ShownName(file);
     if (names.size() <= kFits) return names;
     std::string shown = std::to_string(files.size()) + texts::FilesCount;
     const size_t start = shown.size();
     for (const auto& file : files) {
-        std::string name = paths::FilePart(file);
+        std::string name = ShownName(file);
         if (shown.size() > start && shown.size() + name.size() > kFits) break;
         shown += (shown.size() > start ? texts::NameSeparator : "") + name;
     }
@@ -65,6 +75,19 @@ void PackChooseFiles() {
         if (std::find(selected.begin(), selected.end(), path) == selected.end())
             selected.push_back(path);
         path = tk::NextSelectedFile();
+    }
+    ShowSelection();
+}
+
+void PackTakePaths(const std::vector<std::string>& paths) {
+    std::vector<std::string>& selected = Ui().selectedFiles;
+    for (std::string path : paths) {
+        // A folder is kept with a final "\": the pack takes everything below it.
+        if (host::KindOf(path, true) == host::ItemKind::Folder && !path.empty() &&
+            path.back() != '\\')
+            path += '\\';
+        if (std::find(selected.begin(), selected.end(), path) == selected.end())
+            selected.push_back(path);
     }
     ShowSelection();
 }
@@ -124,14 +147,21 @@ void PackRun() {
     }
     ArchiveSetCompressProgress(OnCompressProgress);
     // The list cannot change while the files are added (every event is dropped meanwhile),
-    // but a copy keeps that independent of the callbacks.
-    const std::vector<std::string> files = ui.selectedFiles;
-    tk::SetProgressMaximum(TotalProgressBar, int(files.size()));
-    std::vector<std::string> refused;
+    // but the plan is made from it once, before the first file. A chosen file is named by
+    // its file part; a folder brings everything below it, named from the folder on. The
+    // total counts files; folder entries add no step.
+    const archive::PackPlan plan = archive::PlanPack(ui.selectedFiles);
+    tk::SetProgressMaximum(TotalProgressBar, plan.files);
+    std::vector<std::string> refused = plan.skipped;
     int counter = 0;
-    for (const auto& file : files) {
+    for (const auto& item : plan.items) {
+        if (item.folder) {
+            if (ArchiveAddFolder(item.path, item.entryName) != ARCHIVE_OK)
+                refused.push_back(item.path + '\\');
+            continue;
+        }
         ++counter;
-        if (ArchiveAddFile(file, 0) != ARCHIVE_OK) refused.push_back(file);
+        if (ArchiveAddFileAs(item.path, item.entryName) != ARCHIVE_OK) refused.push_back(item.path);
         tk::SetProgress(TotalProgressBar, counter);
     }
     ArchiveClose(std::string());

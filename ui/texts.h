@@ -97,12 +97,30 @@ inline constexpr char ReasonUnsafeName[] = "Name unzul\xE4" "ssig (au\xDF" "erha
 // "Kompression oder Verschlüsselung nicht unterstützt: "
 inline constexpr char ReasonUnsupported[] = "Kompression oder Verschl\xFC" "sselung nicht unterst\xFC" "tzt: ";
 inline constexpr char ReasonCannotCreate[] = "Datei oder Ordner konnte nicht geschrieben werden: ";
+// "Name mehrfach im Archiv, nur der erste Eintrag wurde entpackt: "
+inline constexpr char ReasonRepeatedName[] = "Name mehrfach im Archiv, nur der erste Eintrag wurde entpackt: ";
 // "Error, das Archiv kann nicht angelegt werden. Bitte prüfen Sie den Ausgabepfad."
 inline constexpr char ArchiveCannotBeCreated[] = "Error, das Archiv kann nicht angelegt werden. Bitte pr\xFC" "fen Sie den Ausgabepfad.";
 // "Error, das Archiv konnte nicht vollständig geschrieben werden (ist der Datenträger voll?). Eine vorhandene Datei dieses Namens bleibt unverändert."
 inline constexpr char ArchiveNotWritten[] = "Error, das Archiv konnte nicht vollst\xE4" "ndig geschrieben werden (ist der Datentr\xE4" "ger voll?). Eine vorhandene Datei dieses Namens bleibt unver\xE4" "ndert.";
 inline constexpr char OneFileNotPacked[] = " Datei wurde nicht ins Archiv aufgenommen:";
 inline constexpr char FilesNotPacked[] = " Dateien wurden nicht ins Archiv aufgenommen:";
+
+// --- Drops and files named at start ------------------------------------------------------
+// "Error, bitte legen Sie genau ein ZIP-Archiv auf „Entpacken“ ab."
+inline constexpr char DropOneArchive[] = "Error, bitte legen Sie genau ein ZIP-Archiv auf \x84" "Entpacken\x93" " ab.";
+// "Error, ein Ordner kann nicht entpackt werden. Bitte legen Sie ein ZIP-Archiv auf „Entpacken“ ab."
+inline constexpr char DropFolderRefused[] = "Error, ein Ordner kann nicht entpackt werden. Bitte legen Sie ein ZIP-Archiv auf \x84" "Entpacken\x93" " ab.";
+// "Error, diese Datei ist kein ZIP-Archiv:" and the file on the next line.
+inline constexpr char DropNotAnArchive[] = "Error, diese Datei ist kein ZIP-Archiv:";
+// "Error, diese Datei existiert nicht:" / "Error, diese Dateien existieren nicht:", then
+// one file a line.
+inline constexpr char OneFileMissing[] = "Error, diese Datei existiert nicht:";
+inline constexpr char FilesMissing[] = "Error, diese Dateien existieren nicht:";
+// The destination proposed beside an archive that gets a number when the name is taken:
+// "Sicherung (2)".
+inline constexpr char NumberBefore[] = " (";
+inline constexpr char NumberAfter[] = ")";
 
 // --- File choosers --------------------------------------------------------------------
 // The choosers refuse, with these texts, a name the program cannot use and a folder that

@@ -2,6 +2,8 @@
 
 #include "archive/archive.h"
 #include "platform/files.h"
+#include "platform/listing.h"
+#include "platform/text.h"
 #include "platform/toolkit.h"
 #include "ui/controls.h"
 #include "ui/event_loop.h"
@@ -24,6 +26,29 @@ void UnpackChooseArchive() {
     ui.unpackArchivePath = tk::OpenFileRequester(texts::ChooseUnpackArchiveTitle, ui.defaultFolder,
                                                  texts::ZipFilter, 0, false);
     tk::SetText(UnpackArchiveField, ui.unpackArchivePath);
+}
+
+bool IsZipArchive(const std::string& path) {
+    if (path.size() < 4 || path.compare(path.size() - 4, 4, texts::ZipSuffix) != 0) return false;
+    if (host::KindOf(path, true) != host::ItemKind::File) return false;
+    archive::ZipReader reader;
+    return reader.Open(path) == archive::ReadOutcome::Ok;
+}
+
+std::string ProposedDestination(const std::string& archivePath) {
+    const std::string base = archivePath.substr(0, archivePath.size() - 4);
+    std::string folder = base;
+    for (int number = 2; host::KindOf(folder, false) != host::ItemKind::Missing; ++number)
+        folder = base + texts::NumberBefore + std::to_string(number) + texts::NumberAfter;
+    return folder + '\\';
+}
+
+void UnpackTakeArchive(const std::string& archivePath) {
+    auto& ui = Ui();
+    ui.unpackArchivePath = archivePath;
+    ui.destinationFolder = ProposedDestination(archivePath);
+    tk::SetText(UnpackArchiveField, ui.unpackArchivePath);
+    tk::SetText(DestinationField, ui.destinationFolder);
 }
 
 void UnpackDestinationFieldReported() {
@@ -52,6 +77,7 @@ std::string EntriesNotWrittenMessage(const ArchiveExtractReport& report) {
         {report.unsafeName, texts::ReasonUnsafeName},
         {report.unsupported, texts::ReasonUnsupported},
         {report.cannotCreate, texts::ReasonCannotCreate},
+        {int(report.repeatedNames.size()), texts::ReasonRepeatedName},
     };
     int total = 0, kinds = 0;
     std::string lines;
@@ -62,6 +88,11 @@ std::string EntriesNotWrittenMessage(const ArchiveExtractReport& report) {
         lines += "\n" + std::string(r.reason) + std::to_string(r.count);
     }
     if (total == 0) return {};
+    // The repeated names themselves, so the user knows which files to look at.
+    constexpr size_t kShown = 10;
+    for (size_t i = 0; i < report.repeatedNames.size() && i < kShown; ++i)
+        lines += "\n    " + text::ShownPath(report.repeatedNames[i]);
+    if (report.repeatedNames.size() > kShown) lines += "\n    ...";
     return texts::ErrorPrefix + std::to_string(total) +
            (total == 1 ? texts::OneEntryNotWritten : texts::EntriesNotWritten) + "\n\n" +
            (kinds == 1 ? texts::ReasonHeading : texts::ReasonsHeading) + lines;

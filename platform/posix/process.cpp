@@ -70,10 +70,47 @@ void SetProgramArguments(int argc, char** argv) {
     }
 }
 
+int ProgramParameterCount() {
+    return int(Arguments().size());
+}
+
 std::string ProgramParameter(int index) {
     const auto& args = Arguments();
     if (index < 0 || size_t(index) >= args.size()) return {};
     return args[index];
+}
+
+std::string ParameterPath(const std::string& parameter) {
+    if (parameter.empty()) return {};
+    std::string full = parameter;
+    if (full.front() != '/') {
+        std::string here;
+        if (char* cwd = getcwd(nullptr, 0)) {
+            here = FromHost(cwd);
+            std::free(cwd);
+        }
+        for (char& c : here)
+            if (c == '\\') c = '/';
+        full = here + "/" + full;
+    }
+    // The parts by name: "." goes, ".." takes the part before it with it.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        std::string part = full.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const auto& part : parts)
+        out += "\\" + part;
+    return out.empty() ? std::string("\\") : out;
 }
 
 std::string ProgramFile() {

@@ -36,10 +36,29 @@ void SetProgramArguments(int argc, char** argv) {
         args.emplace_back(argv[i] ? argv[i] : "");
 }
 
+int ProgramParameterCount() {
+    return int(Arguments().size());
+}
+
 std::string ProgramParameter(int index) {
     const auto& args = Arguments();
     if (index < 0 || size_t(index) >= args.size()) return {};
     return args[index];
+}
+
+std::string ParameterPath(const std::string& parameter) {
+    if (parameter.empty()) return {};
+    std::string full(MAX_PATH, '\0');
+    for (;;) {
+        ::DWORD n =
+            ::GetFullPathNameA(parameter.c_str(), ::DWORD(full.size()), full.data(), nullptr);
+        if (n == 0) return parameter;
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.resize(n); // n is the room needed, the end zero included
+    }
 }
 
 std::string ProgramFile() {

@@ -177,6 +177,21 @@ TEST_F(Startup, HandOverThatRemovesNothingGoesOnToTheWindow) {
     EXPECT_TRUE(Exists(dir_.host("Zelvanto3.exe")));
     EXPECT_GE(elapsed, 0.5);
     EXPECT_EQ(hl::Window(ui::MainWindow)->timesOpened, 1);
+    // The hand-over's parameters name no file to open.
+    EXPECT_TRUE(ui::Ui().selectedFiles.empty());
+    EXPECT_TRUE(hl::MessageBoxes().empty());
+}
+
+// Every other parameter names a file or folder to open, relative ones from the current
+// folder; one that names nothing is told and the rest is taken.
+TEST_F(Startup, ParametersNameFilesToOpen) {
+    std::filesystem::create_directories(dir_.host("Fotos"));
+    WriteFile(dir_.host("Fotos/a.txt"), "a");
+    EXPECT_EQ(Start("Fotos\\.\\ \"fehlt.txt\""), 0);
+    EXPECT_EQ(ui::Ui().selectedFiles, std::vector<std::string>{dir_.program("Fotos") + "\\"});
+    ASSERT_EQ(hl::MessageBoxes().size(), 1u);
+    EXPECT_EQ(hl::MessageBoxes()[0].text, std::string("Error, diese Datei existiert nicht:\n") +
+                                              text::ShownPath(dir_.program("fehlt.txt")));
 }
 
 std::vector<std::string> Listing(const std::string& hostFolder) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ struct State {
         int pressedByEnter = -1, pressedByEscape = -1;
     };
     std::map<int, DialogButtons> dialogButtons; // by window number
+    std::set<int> dropWindows;                  // window numbers that take drops
     // Who each reporting widget is; FLTK keeps pointers to them as callback data.
     std::vector<std::unique_ptr<Identity>> identities;
     ChooserSession* openChooser = nullptr; // choosers are modal: one at a time
@@ -93,6 +95,9 @@ State& S();
 ControlRec* Find(int id);
 Fl_RGB_Image* ImageOf(ImageId image);
 void Report(int window, int control, int subtype);
+// A drop's text/uri-list, delivered to a window that takes drops: one DropEvent with the
+// local files it names that have a program form.
+void ReportDrop(int window, const char* uriList, int length);
 
 // Gives the widget the keyboard focus. A group that keeps the focus itself (the tab
 // control) gets it too, also from a control inside it.
@@ -102,7 +107,7 @@ void GiveFocus(Fl_Widget* widget);
 int WindowNumber(Fl_Window* window);
 
 // The event hook (event pump): Tab order across tab pages, Ctrl+Tab between them, the
-// dialog keys, and the keys of an open chooser.
+// dialog keys, the keys of an open chooser, and drags over a window that takes drops.
 int Dispatch(int event, Fl_Window* window);
 // The chooser's own keys (Enter, Escape) while one is open; true when it took the event.
 bool ChooserKey(int event, Fl_Window* window);

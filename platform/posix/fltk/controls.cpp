@@ -120,6 +120,7 @@ void CloseWindow(int window) {
     std::erase_if(s.order, [&](int id) { return s.controls.at(id).window == window; });
     std::erase_if(s.controls, [&](const auto& entry) { return entry.second.window == window; });
     s.dialogButtons.erase(window);
+    s.dropWindows.erase(window);
     if (s.currentWindow == window) {
         s.currentWindow = -1;
         s.parent = nullptr;
@@ -326,6 +327,22 @@ void SetText(int id, const std::string& text) {
         rec->widget->copy_label(ToUtf8(text).c_str());
         rec->widget->redraw();
     }
+}
+
+int SelectedTab(int tabControl) {
+    auto* rec = Find(tabControl);
+    if (!rec || rec->kind != Kind::TabControl) return -1;
+    auto* shown = static_cast<Fl_Tabs*>(rec->widget)->value();
+    for (size_t i = 0; i < rec->pages.size(); ++i)
+        if (rec->pages[i] == shown) return int(i);
+    return -1;
+}
+
+void SelectTab(int tabControl, int index) {
+    auto* rec = Find(tabControl);
+    if (!rec || rec->kind != Kind::TabControl || index < 0 || size_t(index) >= rec->pages.size())
+        return;
+    static_cast<Fl_Tabs*>(rec->widget)->value(rec->pages[size_t(index)]);
 }
 
 int GetState(int id) {

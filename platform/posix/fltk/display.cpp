@@ -4,6 +4,7 @@
 
 #include "platform/event_queue.h"
 #include "platform/text.h"
+#include "platform/uri_list.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
@@ -100,6 +101,20 @@ Fl_RGB_Image* ImageOf(ImageId image) {
 
 void Report(int window, int control, int subtype) {
     events::Post(events::Event{ControlEvent, window, control, subtype});
+}
+
+void ReportDrop(int window, const char* uriList, int length) {
+    std::vector<std::string> paths, unnamable;
+    for (const auto& hostPath :
+         uri_list::LocalPaths(std::string_view(uriList ? uriList : "", size_t(length)))) {
+        std::string path;
+        if (text::ToProgramPath(hostPath, path))
+            paths.push_back(path);
+        else
+            unnamable.push_back(text::Utf8ToCp1252Lossy(hostPath));
+    }
+    events::Post(
+        events::Event{DropEvent, window, 0, SubtypeNone, std::move(paths), std::move(unnamable)});
 }
 
 } // namespace tk::fltk

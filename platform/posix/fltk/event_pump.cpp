@@ -117,8 +117,25 @@ int WindowNumber(Fl_Window* window) {
     return -1;
 }
 
+// A drag over a window that takes drops is taken by the window itself, wherever it is over
+// the window: no text field turns the dropped list into text. The window is made the
+// widget below the mouse, so that the dropped data are pasted to it. While a modal window
+// is open nothing is taken.
+namespace {
+bool TakeDrag(int event, Fl_Window* window) {
+    if (event != FL_DND_ENTER && event != FL_DND_DRAG && event != FL_DND_LEAVE &&
+        event != FL_DND_RELEASE)
+        return false;
+    const int number = WindowNumber(window);
+    if (number < 0 || !S().dropWindows.count(number) || Fl::modal()) return false;
+    if (event != FL_DND_LEAVE) Fl::belowmouse(window);
+    return true;
+}
+} // namespace
+
 int Dispatch(int event, Fl_Window* window) {
     if (ChooserKey(event, window)) return 1;
+    if (TakeDrag(event, window)) return 1;
     if (event == FL_KEYBOARD && (Fl::event_state() & FL_CTRL) &&
         !(Fl::event_state() & (FL_ALT | FL_META))) {
         const bool back = Fl::event_key() == FL_Page_Up ||
@@ -150,6 +167,10 @@ int WaitEvent() {
         Fl::wait();
     }
     return events::Deliver(e);
+}
+
+void AcceptDrops(int window) {
+    S().dropWindows.insert(window);
 }
 
 int PollEvent() {

@@ -24,6 +24,15 @@ class ProgramWindow : public Fl_Double_Window {
         callback(OnClose, this);
     }
     int number() const { return number_; }
+    // A drop's data arrives as a paste to the window, which the event pump made the drop's
+    // receiver (event_pump.cpp).
+    int handle(int event) override {
+        if (event == FL_PASTE && S().dropWindows.count(number_)) {
+            ReportDrop(number_, Fl::event_text(), Fl::event_length());
+            return 1;
+        }
+        return Fl_Double_Window::handle(event);
+    }
 
   private:
     // A close request (close box, Alt+F4, the window manager) only makes an event; the

@@ -48,6 +48,7 @@ struct WindowRec {
     HWND lastFocus = nullptr; // restored when the window is activated again
     HWND owner = nullptr;     // a dialog's owner, disabled while the dialog is open
     int pressedByEnter = -1, pressedByEscape = -1; // a dialog's default and cancel buttons
+    bool takesDrops = false;                       // AcceptDrops: WM_DROPFILES is reported
 };
 
 struct State {

@@ -287,6 +287,20 @@ void SetText(int id, const std::string& text) {
     if (rec->kind == Kind::TextField) events::TextReplaced(rec->window, id);
 }
 
+int SelectedTab(int tabControl) {
+    auto* rec = Find(tabControl);
+    if (!rec || rec->kind != Kind::TabControl) return -1;
+    return TabCtrl_GetCurSel(rec->hwnd);
+}
+
+void SelectTab(int tabControl, int index) {
+    auto* rec = Find(tabControl);
+    if (!rec || rec->kind != Kind::TabControl || index < 0 || size_t(index) >= rec->pages.size())
+        return;
+    TabCtrl_SetCurSel(rec->hwnd, index);
+    ShowSelectedPage(*rec);
+}
+
 int GetState(int id) {
     auto* rec = Find(id);
     if (!rec || rec->kind != Kind::CheckBox) return 0;

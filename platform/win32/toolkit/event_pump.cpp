@@ -7,6 +7,7 @@
 #include "platform/event_queue.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 namespace tk {
 namespace win32 {
@@ -161,6 +162,28 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         ::SetBkColor(reinterpret_cast<HDC>(wParam), rec->color);
         return reinterpret_cast<LRESULT>(rec->brush);
     }
+    case WM_DROPFILES: {
+        // Files dropped from the shell: one DropEvent with their full paths. A window
+        // disabled by a modal dialog takes nothing.
+        HDROP drop = reinterpret_cast<HDROP>(wParam);
+        const int number = WindowNumber(hwnd);
+        if (number >= 0 && S().windows[number].takesDrops && ::IsWindowEnabled(hwnd)) {
+            std::vector<std::string> paths, unnamable;
+            const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+            for (UINT i = 0; i < count; ++i) {
+                std::string path(::DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
+                const UINT n = ::DragQueryFileA(drop, i, path.data(), UINT(path.size()));
+                path.resize(n);
+                // A name the code page has no form for comes back with "?" in it.
+                if (n == 0) continue;
+                (path.find('?') == std::string::npos ? paths : unnamable).push_back(path);
+            }
+            events::Post(events::Event{DropEvent, number, 0, SubtypeNone, std::move(paths),
+                                       std::move(unnamable)});
+        }
+        ::DragFinish(drop);
+        return 0;
+    }
     case WM_CLOSE: {
         // A close request (close box, system menu, Alt+F4) only makes an event; the
         // window stays.
@@ -210,6 +233,13 @@ int WaitEvent() {
         Handle(message);
     }
     return events::Deliver(e);
+}
+
+void AcceptDrops(int window) {
+    auto it = S().windows.find(window);
+    if (it == S().windows.end()) return;
+    it->second.takesDrops = true;
+    ::DragAcceptFiles(it->second.hwnd, TRUE);
 }
 
 int PollEvent() {
