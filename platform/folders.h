@@ -17,9 +17,10 @@ enum class FolderResult {
 
 enum class TargetKind {
     Missing,
-    Replaceable,  // a writable file, or a link (replacing it replaces the link, not what it names)
+    Replaceable,  // a writable file, or a link that does not name a folder (replacing it
+                  // replaces the link, not what it names)
     ReadOnlyFile, // stays as it is
-    Other,        // a folder or anything else that is not a file
+    Other,        // a folder, a link to one, or anything else that is not a file
 };
 
 // What stands at `path` itself; a link there is never followed.

@@ -49,7 +49,10 @@ TargetKind InspectTarget(const std::string& path) {
     struct stat st {};
     if (lstat(text::ToHostPath(path).c_str(), &st) != 0)
         return errno == ENOENT ? TargetKind::Missing : TargetKind::Other;
-    if (S_ISLNK(st.st_mode)) return TargetKind::Replaceable;
+    if (S_ISLNK(st.st_mode))
+        return stat(text::ToHostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+                   ? TargetKind::Other
+                   : TargetKind::Replaceable;
     if (!S_ISREG(st.st_mode)) return TargetKind::Other;
     return (win::GetFileAttributesA(path.c_str()) & win::FILE_ATTRIBUTE_READONLY)
                ? TargetKind::ReadOnlyFile
@@ -91,7 +94,14 @@ TargetKind InspectTargetIn(const Folder& folder, const std::string& name, FileId
                 AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? TargetKind::Missing : TargetKind::Other;
     if (identity) *identity = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-    if (S_ISLNK(st.st_mode)) return TargetKind::Replaceable;
+    // A link is looked through only to tell whether it names a folder, which stays (as a
+    // folder would); nothing is ever written through it.
+    if (S_ISLNK(st.st_mode))
+        return fstatat(DescriptorOf(folder.handle.get()), text::ToHostPath(name).c_str(), &st, 0) ==
+                           0 &&
+                       S_ISDIR(st.st_mode)
+                   ? TargetKind::Other
+                   : TargetKind::Replaceable;
     if (!S_ISREG(st.st_mode)) return TargetKind::Other;
     // The mode decides read-only for files, as it does for the attribute word.
     return (st.st_mode & 0222) ? TargetKind::Replaceable : TargetKind::ReadOnlyFile;

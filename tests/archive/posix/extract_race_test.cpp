@@ -120,4 +120,20 @@ TEST_F(ExtractRace, AFileSwappedForALinkKeepsItsAttributesToItself) {
     }
 }
 
+// A link the user keeps in the destination: one that names a folder stays as a folder
+// would, and the entry of its name is counted; one that names a file is replaced by the
+// entry's file, never written through.
+TEST_F(ExtractRace, LinksAtAnEntrysNameAreReplacedOrKeptNeverWrittenThrough) {
+    fs::create_directory_symlink(tmp.host("outside"), tmp.host("out/zum-ordner"));
+    fs::create_symlink(tmp.host("outside/secret"), tmp.host("out/zur-datei"));
+    archive::ExtractReport report =
+        Extract({OpenToAll("zum-ordner", "a"), OpenToAll("zur-datei", "b")}, nullptr);
+    EXPECT_EQ(report.extracted, 1);
+    EXPECT_EQ(report.cannotCreate, 1);
+    EXPECT_TRUE(fs::is_symlink(tmp.host("out/zum-ordner")));
+    EXPECT_FALSE(fs::is_symlink(tmp.host("out/zur-datei")));
+    EXPECT_EQ(ReadFile(tmp.host("out/zur-datei")), "b");
+    ExpectOutsideUntouched();
+}
+
 } // namespace
