@@ -2,6 +2,7 @@
 // central record that extraction shares.
 #include "archive/engine.h"
 #include "archive/entry_info.h"
+#include "archive/entry_times.h"
 #include "archive/zip_input.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
     ApplyZip64Sizes(std::string_view(buffer.extra, extra), plain, stored);
     details.compressedSize = stored;
     details.uncompressedSize = plain;
+    details.modified = archive::ModifiedTimeIn(std::string_view(buffer.extra, extra), fi.dosDate);
     StoredName name{.bytes = std::string_view(buffer.name, available),
                     .length = fi.size_filename,
                     .utf8Flag = (fi.flag & kFlagUtf8Name) != 0,

@@ -5,6 +5,7 @@
 #include "archive/archive.h"
 #include "archive/encrypted_entry.h"
 #include "archive/entry_names.h"
+#include "archive/entry_times.h"
 #include "archive/zip_crypto.h"
 #include "archive/zip_input.h"
 #include "archive/zip_output.h"
@@ -138,24 +139,17 @@ void StartAccount(Held& w) {
     if (old) unzClose(old);
 }
 
-// The local last-write time of a file, for minizip's entry information.
-bool LocalWriteTime(const std::string& path, tm_zip& out) {
+// The file's last-write time (UTC) and its DOS date and time for minizip's entry
+// information; false when the file cannot be opened.
+bool WriteTime(const std::string& path, win::FILETIME& modified, zip_fileinfo& info) {
     host::Handle file{win::CreateFileA(path.c_str(), win::GENERIC_READ,
                                        win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
                                        win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL)};
     if (!file) return false;
-    win::FILETIME written{}, local{};
-    win::GetFileTime(file.get(), nullptr, nullptr, &written);
-    file.reset();
-    win::SYSTEMTIME st{};
-    win::FileTimeToLocalFileTime(&written, &local);
-    win::FileTimeToSystemTime(&local, &st);
-    out.tm_sec = st.wSecond;
-    out.tm_min = st.wMinute;
-    out.tm_hour = st.wHour;
-    out.tm_mday = st.wDay;
-    out.tm_mon = st.wMonth - 1u;
-    out.tm_year = st.wYear;
+    modified = win::FILETIME{};
+    win::GetFileTime(file.get(), nullptr, nullptr, &modified);
+    // minizip takes dosDate as it is whenever it is not 0, which no clamped value is.
+    info.dosDate = DosTimeOf(modified);
     return true;
 }
 
@@ -353,19 +347,19 @@ WriteOutcome ZipWriter::AddFile(const std::string& path, int keepPath) {
     if (w.failure.code != ARCHIVE_OK) return done(w.failure); // the archive is lost already
 
     zip_fileinfo info{};
-    if (!LocalWriteTime(path, info.tmz_date)) return Done(WriteOutcome::CannotRead, ARCHIVE_FAILED);
-    info.dosDate = 0;
+    win::FILETIME modified{};
+    if (!WriteTime(path, modified, info)) return Done(WriteOutcome::CannotRead, ARCHIVE_FAILED);
     info.internal_fa = 0;
     info.external_fa = win::GetFileAttributesA(path.c_str());
 
     // Entries carry cp850 names with the UTF-8 flag clear (what Windows tools read); a name
     // that is not plain ASCII also carries the Unicode Path field with its UTF-8 form, in
     // both headers (what other tools read, and the only form of a character cp850 lacks,
-    // such as the euro sign).
+    // such as the euro sign). Every entry also carries its time in UTC (entry_times.h).
     const std::string localName = keepPath ? path : FilePart(path);
     std::string name = localName;
     EncodeEntryName(name);
-    const std::string extra = UnicodePathField(localName, name);
+    const std::string extra = UnicodePathField(localName, name) + TimeField(modified);
     const bool encrypted = !options_.password.empty();
 
     const std::uint64_t headerTail = name.size() + extra.size();

@@ -39,6 +39,19 @@ void SetWriteTime(const std::string& hostPath, std::time_t utc) {
 // 2008-05-17 12:34:57 UTC.
 constexpr std::time_t kMay2008 = 1211027697;
 
+// The extended timestamp field every entry carries: its modification time in UTC seconds.
+std::string TimeField(std::time_t modified) {
+    std::string field("UT\x05\x00\x01", 5);
+    for (int i = 0; i < 4; ++i)
+        field.push_back(static_cast<char>((std::uint64_t(modified) >> (8 * i)) & 0xFF));
+    return field;
+}
+
+std::time_t WriteTimeOf(const std::string& hostPath) {
+    struct stat st {};
+    return stat(hostPath.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
 // --- Peers --------------------------------------------------------------------------------
 
 std::string Quote(const std::string& s) {
@@ -129,7 +142,7 @@ TEST_F(Writer, EntryRecordsHoldWhatTheWriterDecides) {
             EXPECT_EQ(e.externalAttributes, c.attributes);
             EXPECT_EQ(e.diskStart, 0);
             EXPECT_EQ(e.name, "Bericht.txt");
-            EXPECT_EQ(e.extra, "");
+            EXPECT_EQ(e.extra, TimeField(kMay2008));
             EXPECT_EQ(e.comment, "");
             // The local header carries the final values, so no data descriptor is needed.
             EXPECT_EQ(e.localVersionNeeded, 20);
@@ -139,7 +152,7 @@ TEST_F(Writer, EntryRecordsHoldWhatTheWriterDecides) {
             EXPECT_EQ(e.localCompressedSize, e.compressedSize);
             EXPECT_EQ(e.localUncompressedSize, e.uncompressedSize);
             EXPECT_EQ(e.localName, e.name);
-            EXPECT_EQ(e.localExtra, "");
+            EXPECT_EQ(e.localExtra, e.extra);
 
             bool ok = false;
             EXPECT_EQ(zr::Content(e, password, ok), c.bytes);
@@ -794,12 +807,13 @@ TEST_F(Writer, NonAsciiNamesComeOutExactlyFromEveryPeer) {
             const zr::Entry& e = a.entries[i];
             EXPECT_EQ(e.name, kNameCases[i].stored);
             EXPECT_EQ(e.flags & 0x0800, 0);
-            EXPECT_EQ(e.extra, UnicodePathField(kNameCases[i].stored, kNameCases[i].host));
+            EXPECT_EQ(e.extra, UnicodePathField(kNameCases[i].stored, kNameCases[i].host) +
+                                   TimeField(WriteTimeOf(files[i])));
             EXPECT_EQ(e.localName, e.name);
             EXPECT_EQ(e.localExtra, e.extra);
         }
-        EXPECT_EQ(a.entries.back().extra, "");
-        EXPECT_EQ(a.entries.back().localExtra, "");
+        EXPECT_EQ(a.entries.back().extra, TimeField(WriteTimeOf(files.back())));
+        EXPECT_EQ(a.entries.back().localExtra, a.entries.back().extra);
 
         const std::string pw = *password ? std::string(password) : "";
         struct Peer {
@@ -867,9 +881,9 @@ TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
         SetWriteTime(f, kMay2008);
     const std::string archive = Pack("fest.zip", files, "");
     std::string bytes = ts::ReadFile(archive);
-    EXPECT_EQ(bytes.size(), 184908u);
+    EXPECT_EQ(bytes.size(), 184980u);
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
-              2668596925u);
+              1246830444u);
 
     // Appending with a comment rewrites the central directory in place.
     std::string more = Make("mehr.txt", TextBytes(70000, 5));
@@ -878,9 +892,9 @@ TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
     EXPECT_EQ(ArchiveAddFile(Program(more), 0), 0);
     ArchiveClose("Zelvanto");
     bytes = ts::ReadFile(archive);
-    EXPECT_EQ(bytes.size(), 193369u);
+    EXPECT_EQ(bytes.size(), 193459u);
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
-              2556515443u);
+              429137181u);
 }
 
 } // namespace
