@@ -433,53 +433,64 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
 
 // --- Limits -------------------------------------------------------------------------------
 
-TEST_F(Writer, FilesTooLargeForTheFormatAreRefusedBeforeAnythingIsWritten) {
-    std::string small = Make("klein.txt", TextBytes(1000));
-    const std::uint64_t sizes[] = {kFourGiB, kFourGiB - 1, kFourGiB + 12345, 5 * kFourGiB};
+// Whether an entry gets Zip64 fields is decided from the file's size before its first
+// byte, with 16 MiB of room to grow: from 4276879221 bytes on (the largest plain size whose
+// worst-case deflate output stays below 0xFFFFFFFF, less that room) the entry is opened
+// with them, below it exactly as before. Each copy is stopped at its first chunk.
+TEST_F(Writer, FilesNearFourGiBAreOpenedWithZip64FieldsFromTheirSize) {
+    struct Case {
+        std::uint64_t size;
+        bool zip64;
+    };
+    const Case cases[] = {{4276879220ull, false}, {4276879221ull, true},    {kFourGiB - 1, true},
+                          {kFourGiB, true},       {kFourGiB + 12345, true}, {5 * kFourGiB, true}};
+    calls = Recorder{};
+    calls.answers = std::vector<int>(std::size(cases) * 2, 1);
     ArchiveSetCompressProgress(Record);
-    for (const char* password : {"", "geheim"}) {
-        SCOPED_TRACE(password);
-        ArchiveSetPassword(password);
-        ASSERT_NE(0, ArchiveCreate(Program(dir.host("gross.zip")), APPEND_STATUS_CREATE));
-        ASSERT_EQ(ArchiveAddFile(Program(small), 0), 0);
-        calls.reports.clear();
-        for (std::uint64_t size : sizes) {
-            std::string big = dir.host("gross.bin"); // sparse: costs no disk
-            { std::ofstream(big, std::ios::trunc); }
-            fs::resize_file(big, size);
-            EXPECT_EQ(ArchiveAddFile(Program(big), 0), ARCHIVE_FAILED) << size;
-        }
-        EXPECT_TRUE(calls.reports.empty());
-        ArchiveClose();
-        zr::Archive a = zr::Read(dir.host("gross.zip"));
-        ASSERT_TRUE(a.ok) << a.error;
-        ASSERT_EQ(a.entries.size(), 1u);
-        ExpectPeersAccept(dir.host("gross.zip"), password, {small});
+    ASSERT_NE(0, ArchiveCreate(Program(dir.host("gross.zip")), APPEND_STATUS_CREATE));
+    for (const Case& c : cases) {
+        std::string big = dir.host("gross-" + std::to_string(c.size) + ".bin"); // sparse
+        { std::ofstream(big, std::ios::trunc); }
+        fs::resize_file(big, c.size);
+        EXPECT_EQ(ArchiveAddFile(Program(big), 0), ARCHIVE_ABORTED) << c.size;
+        fs::remove(big);
+    }
+    ArchiveClose();
+    zr::Archive a = zr::Read(dir.host("gross.zip"));
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_EQ(a.entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].size);
+        const zr::Entry& e = a.entries[i];
+        EXPECT_EQ(e.localVersionNeeded, cases[i].zip64 ? 45 : 20);
+        EXPECT_EQ(e.localExtra.find(std::string("\x01\x00\x10\x00", 4)) != std::string::npos,
+                  cases[i].zip64);
+        EXPECT_EQ(e.uncompressedSize, 102400u); // what was copied before the stop
+        EXPECT_EQ(e.extra.size(), 9u);          // the central record: the time field alone
     }
 }
 
-// An archive written behind a sparse prefix of nearly 4 GiB has little room left.
-TEST_F(Writer, AnArchiveNearFourGiBTakesWhatFitsAndRefusesTheRest) {
+// An archive that crosses 4 GiB takes every file: an entry that starts past it gets its
+// offset in a Zip64 field, the central directory the Zip64 end records.
+TEST_F(Writer, AnArchiveCrossingFourGiBGetsZip64Records) {
     std::string fits = Make("passt.bin", RandomBytes(50000));
-    std::string tooBig = Make("zu-gross.bin", RandomBytes(150000));
+    std::string crossing = Make("gross.bin", RandomBytes(150000));
     std::string archive = dir.host("voll.zip");
     { std::ofstream(archive, std::ios::trunc); }
     fs::resize_file(archive, 0xFFFFFFFFull - 200000);
     ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATEAFTER));
     EXPECT_EQ(ArchiveAddFile(Program(fits), 0), 0);
-    EXPECT_EQ(ArchiveAddFile(Program(tooBig), 0), ARCHIVE_FAILED);
+    EXPECT_EQ(ArchiveAddFile(Program(crossing), 0), 0);
     EXPECT_EQ(ArchiveAddFile(Program(fits), 0), 0);
-    ArchiveClose(std::string(0xFFFF, 'c')); // even the longest comment still fits
-    zr::Archive a = zr::Read(archive);
-    ASSERT_TRUE(a.ok) << a.error;
-    EXPECT_LT(a.fileSize, 0xFFFFFFFFull);
-    ASSERT_EQ(a.entries.size(), 2u);
-    ExpectPeersAccept(archive, "", {fits, fits}, false);
+    ArchiveClose(std::string(0xFFFF, 'c'));
+    EXPECT_EQ(ArchiveLastCloseResult(), 0);
+    EXPECT_GT(fs::file_size(archive), 0xFFFFFFFFull);
+    ExpectPeersAccept(archive, "", {fits, crossing, fits}, false);
 }
 
-// A file that keeps growing while it is copied must not carry the archive past 4 GiB:
-// the copy stops where the archive is full and reports the failure.
-TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
+// A file that keeps growing while it is copied carries the archive past 4 GiB: it is
+// taken whole, as far as it grew, and the archive gets the Zip64 records it then needs.
+TEST_F(Writer, AFileGrowingPastFourGiBOfArchiveIsTakenWhole) {
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
         ArchiveSetPassword(password);
@@ -498,27 +509,24 @@ TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
         { std::ofstream(archive, std::ios::trunc); }
         fs::resize_file(archive, 0xFFFFFFFFull - 400000);
         ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATEAFTER));
-        EXPECT_EQ(ArchiveAddFile(Program(growing), 0), ARCHIVE_FAILED);
+        // Encrypted, the header's check bytes came from the file before it grew: the entry
+        // is complete but its password check fails, which is reported.
+        EXPECT_EQ(ArchiveAddFile(Program(growing), 0), *password ? ARCHIVE_FAILED : 0);
         ArchiveClose();
+        EXPECT_EQ(ArchiveLastCloseResult(), 0);
         EXPECT_EQ(calls.reports.back().name, "");
-
-        zr::Archive a = zr::Read(archive);
-        ASSERT_TRUE(a.ok) << a.error;
-        EXPECT_LT(a.fileSize, 0xFFFFFFFFull);
-        ASSERT_EQ(a.entries.size(), 1u);
-        bool ok = false;
-        std::string kept = zr::Content(a.entries[0], password, ok);
-        EXPECT_TRUE(ok);
+        EXPECT_GT(fs::file_size(archive), 0xFFFFFFFFull);
         std::string now = ts::ReadFile(growing);
-        EXPECT_GT(kept.size(), 2 * 102400u + 1000);
-        EXPECT_LT(kept.size(), now.size());
-        EXPECT_EQ(kept, now.substr(0, kept.size()));
-        EXPECT_EQ(a.entries[0].crc, zr::Crc(kept));
-        if (!*password) ExpectPeersAccept(archive, "", {Make("kept.bin", kept)}, false);
+        EXPECT_GT(now.size(), 2000000u);
+        if (*password)
+            EXPECT_EQ(0, ts::Run("unzip -lq " + Quote(archive) + " >/dev/null 2>&1"));
+        else
+            ExpectPeersAccept(archive, "", {Make("kept.bin", now)}, false);
     }
 }
 
-TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
+// 65534 entries stay a plain archive; appending two more gives it the Zip64 end records.
+TEST_F(Writer, SlowEntryCountsPastTheMarkerGetZip64Records) {
     std::string empty = Make("leer.txt", "");
     std::string archive = dir.host("viele.zip");
     ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_CREATE));
@@ -526,18 +534,20 @@ TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
     for (int i = 0; i < 0xFFFE; ++i)
         failures += ArchiveAddFile(Program(empty), 0) != 0;
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(ArchiveAddFile(Program(empty), 0), ARCHIVE_FAILED);
-    ArchiveClose();
-    // An archive that is already full takes nothing more either.
-    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
-    EXPECT_EQ(ArchiveAddFile(Program(empty), 0), ARCHIVE_FAILED);
     ArchiveClose();
     zr::Archive a = zr::Read(archive);
     ASSERT_TRUE(a.ok) << a.error;
     EXPECT_EQ(a.entries.size(), 0xFFFEu);
+    EXPECT_EQ(ts::ReadFile(archive).find(std::string("PK\x06\x06", 4)), std::string::npos);
+    ASSERT_NE(0, ArchiveCreate(Program(archive), APPEND_STATUS_ADDINZIP));
+    EXPECT_EQ(ArchiveAddFile(Program(empty), 0), 0);
+    EXPECT_EQ(ArchiveAddFile(Program(empty), 0), 0);
+    ArchiveClose();
+    EXPECT_EQ(ArchiveLastCloseResult(), 0);
+    EXPECT_NE(ts::ReadFile(archive).find(std::string("PK\x06\x06", 4)), std::string::npos);
     EXPECT_EQ(0, ts::Run("unzip -tq " + Quote(archive) + " >/dev/null 2>&1"));
     EXPECT_EQ(0, ts::Run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                         "sys.exit(len(z.infolist()) != 65534 or z.testzip() is not None)\" " +
+                         "sys.exit(len(z.infolist()) != 65536 or z.testzip() is not None)\" " +
                          Quote(archive)));
 }
 
