@@ -26,6 +26,10 @@ struct EntryDetails {
     // The last-write time (UTC) that the record's NTFS or extended timestamp field gives;
     // none when it has neither, and the DOS fields are all there is.
     std::optional<win::FILETIME> modified;
+    // The local header's offset from the record's Zip64 field, when the record's own field
+    // holds the marker 0xFFFFFFFF (the system's minizip does not take it from there on
+    // 64-bit hosts, and would look for the header at 4 GiB - 1).
+    std::optional<std::uint64_t> localHeaderOffset;
 };
 
 // Room for one central record's name and extra field (which may be up to 65535 bytes).

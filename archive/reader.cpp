@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unzip.h>
 
@@ -15,8 +16,11 @@ namespace {
 
 // The zip64 extended information extra field (0x0001): for each of the plain size and
 // the stored size that the central record marks as 0xFFFFFFFF, in that order, the
-// 64-bit value. Sizes not so marked, or not present in the field, stay as they are.
-void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored) {
+// 64-bit value; then, when the record's offset is marked too, the local header's offset
+// (8 bytes; a disk number alone would take 4). Values not so marked, or not present in
+// the field, stay as they are.
+void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored,
+                     std::optional<std::uint64_t>& localHeader) {
     auto little = [&](std::size_t at, std::size_t width) {
         std::uint64_t v = 0;
         for (std::size_t i = width; i-- > 0;)
@@ -34,6 +38,7 @@ void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored) 
                 *value = little(next, 8);
                 next += 8;
             }
+            if (next + 8 <= end) localHeader = little(next, 8);
             return;
         }
         at += 4 + size;
@@ -85,7 +90,9 @@ int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
     // The system's minizip leaves the sizes of a zip64 entry at the marker 0xFFFFFFFF,
     // which would cut a file of 4 GiB or more short; they are taken from the field.
     ZPOS64_T plain = fi.uncompressed_size, stored = fi.compressed_size;
-    ApplyZip64Sizes(std::string_view(buffer.extra, extra), plain, stored);
+    details.localHeaderOffset.reset();
+    ApplyZip64Sizes(std::string_view(buffer.extra, extra), plain, stored,
+                    details.localHeaderOffset);
     details.compressedSize = stored;
     details.uncompressedSize = plain;
     details.modified = archive::ModifiedTimeIn(std::string_view(buffer.extra, extra), fi.dosDate);
