@@ -199,6 +199,7 @@ Step FinishArchive(Held& w, const char* comment) {
     if (w.failure.code != ARCHIVE_OK) result = w.failure;
     const Step failedWrite{WriteOutcome::WriteFailed, ZIP_ERRNO};
     if (result.code == ZIP_OK && w.out.failed) result = failedWrite;
+    if (result.code == ZIP_OK && !AddZip64EndForCount(w.out)) result = failedWrite;
     // minizip rewrites an ADDINZIP archive in place and never shortens the file, so what
     // followed the old end record (a longer old comment) is cut off behind the new one.
     if (result.code == ZIP_OK && w.out.lastWriteEnd < w.out.size &&
