@@ -131,9 +131,8 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
     encrypted_ = (info.generalPurposeFlag & kFlagEncrypted) != 0;
     if (encrypted_ && password.empty()) return OpenResult::WrongPassword;
     int method = 0, level = 0;
-    if (details.localHeaderOffset) {
+    if (details.localHeaderOffset && FindStoredData(info, *details.localHeaderOffset)) {
         // The local header is read here: minizip would look for it at the marker.
-        if (!FindStoredData(info, *details.localHeaderOffset)) return OpenResult::Damaged;
         method = int(info.compressionMethod);
     } else {
         if (unzOpenCurrentFile2(archive_, &method, &level, 1) != UNZ_OK) return OpenResult::Damaged;

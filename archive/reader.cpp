@@ -33,7 +33,9 @@ void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored,
         if (little(at, 2) == 0x0001) {
             std::size_t next = at + 4, end = at + 4 + size;
             for (ZPOS64_T* value : {&plain, &stored}) {
-                if (*value != 0xFFFFFFFFu) continue;
+                // The marker itself (the system's minizip on 64-bit hosts), or the value it
+                // already took from this field (on 32-bit hosts): either way it is here.
+                if (*value < 0xFFFFFFFFu) continue;
                 if (next + 8 > end) return;
                 *value = little(next, 8);
                 next += 8;
@@ -49,11 +51,11 @@ void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored,
 
 int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
                   EntryDetails& details) {
-    unz_file_info fi{};
+    unz_file_info64 fi{};
     std::memset(buffer.name, 0, sizeof buffer.name);
     int result =
-        unzGetCurrentFileInfo(static_cast<unzFile>(unz), &fi, buffer.name, sizeof buffer.name,
-                              buffer.extra, sizeof buffer.extra, nullptr, 0);
+        unzGetCurrentFileInfo64(static_cast<unzFile>(unz), &fi, buffer.name, sizeof buffer.name,
+                                buffer.extra, sizeof buffer.extra, nullptr, 0);
     if (result != UNZ_OK) {
         info = ArchiveEntryInfo{};
         details = EntryDetails{};

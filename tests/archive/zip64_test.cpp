@@ -7,6 +7,7 @@
 #include "archive/engine.h"
 #include "support/test_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
