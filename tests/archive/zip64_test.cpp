@@ -1,8 +1,8 @@
-// Zip64, on both hosts: a file of 4.5 GiB, an archive of 70,000 entries and appending to
-// an archive past 4 GiB are written with the Zip64 fields and records they need, accepted
-// by unzip -t, 7zz t and Python (on Linux, where those peers run) and extracted by the
-// engine byte for byte; an archive just below the limits has none of them. Files are
-// sparse and the writer's pauses are left out (WriterOptions::chunkPauses), so the cases
+// Zip64, on both hosts: a file of 4.5 GiB and appending to an archive past 4 GiB are
+// written with the Zip64 fields and records they need, accepted by unzip -t, 7zz t and
+// Python (on Linux, where those peers run) and extracted by the engine byte for byte; an
+// archive just below the limits has none of them. (70,000 entries: posix/zip64_count_test.cpp.)
+// Files are sparse and the writer's pauses are left out (WriterOptions::chunkPauses), so the cases
 // take minutes, not hours; they carry the label "slow".
 #include "archive/engine.h"
 #include "support/test_support.h"
@@ -165,34 +165,6 @@ TEST_F(Zip64, SlowAppendingToAnArchivePastFourGiB) {
         EXPECT_TRUE(ts::ReadFile(Host("out/zwei.txt")) == "zwei");
         fs::remove(Host("p.zip"));
     }
-}
-
-TEST_F(Zip64, SlowAnArchiveOfSeventyThousandEntries) {
-    constexpr int kEntries = 70000;
-    fs::create_directories(Host("viele"));
-    std::vector<std::string> names;
-    for (int i = 0; i < kEntries; ++i) {
-        names.push_back("d" + std::to_string(i) + ".txt");
-        ts::WriteFile(Host("viele/" + names.back()), std::to_string(i));
-    }
-    {
-        archive::ZipWriter writer;
-        ASSERT_EQ(writer.Create(Program("viele.zip"), Fast()), archive::WriteOutcome::Ok);
-        int failures = 0;
-        for (const std::string& name : names)
-            failures += writer.AddFile(Program("viele/" + name), 0) != archive::WriteOutcome::Ok;
-        EXPECT_EQ(failures, 0);
-        ASSERT_EQ(writer.Finish(), archive::WriteOutcome::Ok);
-    }
-    EXPECT_TRUE(HasZip64End(Host("viele.zip")));
-    ExpectPeersAccept(Host("viele.zip"), kEntries);
-    fs::remove_all(Host("viele"));
-    archive::ExtractReport report = archive::Extract(Program("viele.zip"), Program("out"), {});
-    EXPECT_EQ(report.extracted, kEntries);
-    int wrong = 0;
-    for (int i = 0; i < kEntries; ++i)
-        wrong += ts::ReadFile(Host("out/" + names[std::size_t(i)])) != std::to_string(i);
-    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace
