@@ -5,16 +5,16 @@ EncryptedEntry::~EncryptedEntry() {
 }
 
 int EncryptedEntry::Open(zipFile zip, const char* name, const zip_fileinfo& info,
-                         const std::string& extra, std::uint32_t headerCrc) {
+                         const std::string& extra, std::uint32_t headerCrc, bool zip64) {
     int err =
         deflateInit2(&stream_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
     if (err != Z_OK) return err;
     deflating_ = true;
     const uInt extraSize = static_cast<uInt>(extra.size());
     const void* extraBytes = extra.empty() ? nullptr : extra.data();
-    err = zipOpenNewFileInZip4(zip, name, &info, extraBytes, extraSize, extraBytes, extraSize,
-                               nullptr, Z_DEFLATED, kLevel, 1, kWindowBits, kMemLevel,
-                               Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1);
+    err = zipOpenNewFileInZip4_64(zip, name, &info, extraBytes, extraSize, extraBytes, extraSize,
+                                  nullptr, Z_DEFLATED, kLevel, 1, kWindowBits, kMemLevel,
+                                  Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1, zip64 ? 1 : 0);
     if (err != ZIP_OK) return err;
     zip_ = zip; // from here on the entry must be closed, whatever follows
     unsigned char header[ZipCrypto::kHeaderSize];
@@ -37,7 +37,7 @@ int EncryptedEntry::Write(const unsigned char* data, std::uint32_t size) {
 
 int EncryptedEntry::Close() {
     int err = Deflate(Z_FINISH);
-    int closeErr = zipCloseFileInZipRaw(zip_, static_cast<uLong>(written_), crc_);
+    int closeErr = zipCloseFileInZipRaw64(zip_, written_, crc_);
     return err != ZIP_OK ? err : closeErr;
 }
 

@@ -39,7 +39,8 @@ enum class WriteOutcome {
     NotOpen,      // no archive is open: never created, refused, or already finished
     CannotCreate, // the archive cannot be made (or, to append, opened) at its path
     CannotRead,   // the file to add cannot be opened or read whole (it shrank, or went)
-    DoesNotFit,   // the archive cannot hold the file (sizes, name length, entry count)
+    DoesNotFit,   // no entry can hold the file (name or extra field too long), or a file
+                  // packed without Zip64 fields grew past 4 GiB while it was copied
     RepeatedName, // the archive already holds an entry of that name (byte for byte as
                   // stored): a second one would hide or replace the first when unpacked
     Changed,      // the file changed between the checksum pass and the copy
@@ -58,6 +59,9 @@ struct WriterOptions {
     std::string password{}; // empty: entries are not encrypted
     int method = 8;         // deflate
     ProgressSink progress{};
+    // Tests only (the program's own layer never sets it): false leaves out the 10 ms pause
+    // after every chunk, so that files of gigabytes can be packed in a test's time.
+    bool chunkPauses = true;
 };
 
 class ZipWriter {

@@ -136,9 +136,14 @@ OpenResult EntryData::Open(const ArchiveEntryInfo& info, const EntryDetails& det
     encrypted_ = (info.generalPurposeFlag & kFlagEncrypted) != 0;
     if (encrypted_ && password.empty()) return OpenResult::WrongPassword;
     int method = 0, level = 0;
-    if (unzOpenCurrentFile2(archive_, &method, &level, 1) != UNZ_OK) return OpenResult::Damaged;
-    open_ = true;
-    offset_ = unzGetCurrentFileZStreamPos64(archive_);
+    if (details.localHeaderOffset && FindStoredData(info, *details.localHeaderOffset)) {
+        // The local header is read here: minizip would look for it at the marker.
+        method = int(info.compressionMethod);
+    } else {
+        if (unzOpenCurrentFile2(archive_, &method, &level, 1) != UNZ_OK) return OpenResult::Damaged;
+        open_ = true;
+        offset_ = unzGetCurrentFileZStreamPos64(archive_);
+    }
     remaining_ = details.compressedSize;
     storedStart_ = offset_;
     storedSize_ = remaining_;
@@ -200,6 +205,25 @@ int EntryData::Next(const unsigned char*& chunk) {
 
 // The entry's stored bytes as they are in the archive; a file that ends before them is
 // damage.
+// The local header at `fileOffset`: its signature, method and name length must be the
+// central record's, as minizip checks them; the stored data follow its name and extra field.
+bool EntryData::FindStoredData(const ArchiveEntryInfo& info, std::uint64_t fileOffset) {
+    unsigned char header[30];
+    const std::uint64_t at = OffsetInArchive(input_, fileOffset);
+    if (ReadArchive(input_, at, header, sizeof header) != std::int64_t(sizeof header)) return false;
+    auto little = [&](int from, int width) {
+        std::uint32_t v = 0;
+        for (int i = width; i-- > 0;)
+            v = (v << 8) | header[from + i];
+        return v;
+    };
+    if (little(0, 4) != 0x04034b50u || little(8, 2) != info.compressionMethod ||
+        little(26, 2) != info.nameLength)
+        return false;
+    offset_ = at + sizeof header + little(26, 2) + little(28, 2);
+    return true;
+}
+
 int EntryData::ReadRaw(unsigned char* out, std::uint32_t size) {
     auto want = std::uint32_t(std::min<std::uint64_t>(size, remaining_));
     if (want == 0) return 0;

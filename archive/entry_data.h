@@ -108,6 +108,7 @@ class EntryData {
 
   private:
     int ReadRaw(unsigned char* out, std::uint32_t size);
+    bool FindStoredData(const ArchiveEntryInfo& info, std::uint64_t fileOffset);
     int ReadStored(unsigned char* out, std::uint32_t size);
     int Inflate(unsigned char* out, std::uint32_t size);
     int InflateWhole();

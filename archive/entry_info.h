@@ -3,9 +3,11 @@
 // cursor becomes an ArchiveEntryInfo with its name in local form.
 #include "archive/archive.h"
 #include "archive/entry_names.h"
+#include "platform/win.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // General-purpose flag bits.
@@ -21,6 +23,13 @@ struct EntryDetails {
     // false when the name was cut at the buffer's end, held a NUL byte, or has no cp1252
     // form: such a name is shown as far as it goes but never used to write a file.
     bool nameUsable = false;
+    // The last-write time (UTC) that the record's NTFS or extended timestamp field gives;
+    // none when it has neither, and the DOS fields are all there is.
+    std::optional<win::FILETIME> modified;
+    // The local header's offset from the record's Zip64 field, when the record's own field
+    // holds the marker 0xFFFFFFFF (the system's minizip does not take it from there on
+    // 64-bit hosts, and would look for the header at 4 GiB - 1).
+    std::optional<std::uint64_t> localHeaderOffset;
 };
 
 // Room for one central record's name and extra field (which may be up to 65535 bytes).

@@ -5,6 +5,7 @@
 #include "archive/engine.h"
 #include "archive/entry_data.h"
 #include "archive/entry_info.h"
+#include "archive/entry_times.h"
 #include "archive/zip_input.h"
 
 #include "platform/folders.h"
@@ -83,28 +84,12 @@ std::uint32_t FileAttributes(const ArchiveEntryInfo& info) {
     return (info.externalAttributes & 0xFFFFu) | (kUnixPlainFile << 16);
 }
 
-// Gives the open `file` a last-write time from local wall-clock values (seconds 0),
-// converted with the time-zone bias in force now. Values that form no date leave the
-// file with the time it has.
-void SetWriteTime(win::HANDLE file, int year, int month, int day, int hour, int minute) {
-    if (year < 1601 || year > 30827 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 ||
-        hour > 23 || minute < 0 || minute > 59)
-        return;
-    static const int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int y = month < 3 ? year - 1 : year;
-    int weekday = (y + y / 4 - y / 100 + y / 400 + offsets[month - 1] + day) % 7;
-    win::SYSTEMTIME local{win::WORD(year),
-                          win::WORD(month),
-                          win::WORD(weekday),
-                          win::WORD(day),
-                          win::WORD(hour),
-                          win::WORD(minute),
-                          0,
-                          0};
-    win::FILETIME localTime{}, utc{};
-    if (win::SystemTimeToFileTime(&local, &localTime) &&
-        win::LocalFileTimeToFileTime(&localTime, &utc))
-        win::SetFileTime(file, nullptr, nullptr, &utc);
+// The time an extracted file or folder gets: the exact one of the NTFS or extended
+// timestamp field, else the DOS fields as local time with the bias in force at that
+// instant, seconds included. None when the DOS fields form no date.
+std::optional<win::FILETIME> EntryTime(const ArchiveEntryInfo& info, const EntryDetails& details) {
+    if (details.modified) return details.modified;
+    return InstantOfDosTime(info.dosDateTime);
 }
 
 // Whether the next `size` bytes of the open file `old` are `chunk`.
@@ -208,8 +193,8 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
         return result; // the pending file is discarded, an old file only read
     }
     win::HANDLE file = old ? old.get() : pending.handle.get();
-    SetWriteTime(file, int(info.year), int(info.month + 1), int(info.day), int(info.hour),
-                 int(info.minute));
+    if (std::optional<win::FILETIME> time = EntryTime(info, details))
+        win::SetFileTime(file, nullptr, nullptr, &*time);
     // Attributes are kept where the host allows; a file without them is still the entry's.
     if (old) {
         host::SetAttributesThrough(file, FileAttributes(info));
@@ -278,6 +263,9 @@ struct Extraction {
     // the chain mostly stays; only what differs is opened anew.
     std::vector<host::Folder> chain;
     std::vector<std::string> chainNames;
+    // Folder entries and their times, given once everything is written (a file made in a
+    // folder changes the folder's time).
+    std::vector<std::pair<std::string, win::FILETIME>> folderTimes;
     std::uint64_t visited = 0;
     ExtractReport report;
     std::string name; // the name the entry's report carries
@@ -458,7 +446,13 @@ Outcome ExtractEntry(Extraction& run) {
     }
 
     run.name = relative;
-    if (folder && run.keepPaths == 1) return FolderOutcome(OpenFolders(run, relative));
+    if (folder && run.keepPaths == 1) {
+        host::FolderResult made = OpenFolders(run, relative);
+        std::optional<win::FILETIME> time = EntryTime(info, details);
+        if (made == host::FolderResult::Ok && time && !FolderNames(relative).empty())
+            run.folderTimes.emplace_back(relative, *time);
+        return FolderOutcome(made);
+    }
     // A folder entry without paths has nothing to write.
     Outcome outcome =
         folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, details, relative);
@@ -484,6 +478,9 @@ ExtractReport Extract(const std::string& archivePath, const std::string& destFol
         Count(run, ExtractEntry(run));
         Report(options.entryProgress, run.name, Percent(run.visited, entryTotal));
     }
+    for (const auto& [relative, time] : run.folderTimes)
+        if (OpenFolders(run, relative) == host::FolderResult::Ok)
+            host::SetFolderTime(run.chain.back(), time);
     Report(options.entryProgress, std::string(), 100.0L);
     unzClose(archive);
     return run.report;
@@ -492,8 +489,11 @@ ExtractReport Extract(const std::string& archivePath, const std::string& destFol
 } // namespace archive
 
 void SetFileWriteTime(const std::string& path, int year, int month, int day, int hour, int minute) {
+    std::optional<win::FILETIME> time =
+        archive::InstantOfLocalTime(year, month, day, hour, minute, 0);
+    if (!time) return;
     host::Handle file{win::CreateFileA(path.c_str(), win::GENERIC_WRITE,
                                        win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
                                        win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL)};
-    if (file) archive::SetWriteTime(file.get(), year, month, day, hour, minute);
+    if (file) win::SetFileTime(file.get(), nullptr, nullptr, &*time);
 }

@@ -2,11 +2,13 @@
 // central record that extraction shares.
 #include "archive/engine.h"
 #include "archive/entry_info.h"
+#include "archive/entry_times.h"
 #include "archive/zip_input.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unzip.h>
 
@@ -14,8 +16,11 @@ namespace {
 
 // The zip64 extended information extra field (0x0001): for each of the plain size and
 // the stored size that the central record marks as 0xFFFFFFFF, in that order, the
-// 64-bit value. Sizes not so marked, or not present in the field, stay as they are.
-void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored) {
+// 64-bit value; then, when the record's offset is marked too, the local header's offset
+// (8 bytes; a disk number alone would take 4). Values not so marked, or not present in
+// the field, stay as they are.
+void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored,
+                     std::optional<std::uint64_t>& localHeader) {
     auto little = [&](std::size_t at, std::size_t width) {
         std::uint64_t v = 0;
         for (std::size_t i = width; i-- > 0;)
@@ -28,11 +33,14 @@ void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored) 
         if (little(at, 2) == 0x0001) {
             std::size_t next = at + 4, end = at + 4 + size;
             for (ZPOS64_T* value : {&plain, &stored}) {
-                if (*value != 0xFFFFFFFFu) continue;
+                // The marker itself (the system's minizip on 64-bit hosts), or the value it
+                // already took from this field (on 32-bit hosts): either way it is here.
+                if (*value < 0xFFFFFFFFu) continue;
                 if (next + 8 > end) return;
                 *value = little(next, 8);
                 next += 8;
             }
+            if (next + 8 <= end) localHeader = little(next, 8);
             return;
         }
         at += 4 + size;
@@ -43,11 +51,11 @@ void ApplyZip64Sizes(std::string_view extra, ZPOS64_T& plain, ZPOS64_T& stored) 
 
 int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
                   EntryDetails& details) {
-    unz_file_info fi{};
+    unz_file_info64 fi{};
     std::memset(buffer.name, 0, sizeof buffer.name);
     int result =
-        unzGetCurrentFileInfo(static_cast<unzFile>(unz), &fi, buffer.name, sizeof buffer.name,
-                              buffer.extra, sizeof buffer.extra, nullptr, 0);
+        unzGetCurrentFileInfo64(static_cast<unzFile>(unz), &fi, buffer.name, sizeof buffer.name,
+                                buffer.extra, sizeof buffer.extra, nullptr, 0);
     if (result != UNZ_OK) {
         info = ArchiveEntryInfo{};
         details = EntryDetails{};
@@ -84,9 +92,12 @@ int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
     // The system's minizip leaves the sizes of a zip64 entry at the marker 0xFFFFFFFF,
     // which would cut a file of 4 GiB or more short; they are taken from the field.
     ZPOS64_T plain = fi.uncompressed_size, stored = fi.compressed_size;
-    ApplyZip64Sizes(std::string_view(buffer.extra, extra), plain, stored);
+    details.localHeaderOffset.reset();
+    ApplyZip64Sizes(std::string_view(buffer.extra, extra), plain, stored,
+                    details.localHeaderOffset);
     details.compressedSize = stored;
     details.uncompressedSize = plain;
+    details.modified = archive::ModifiedTimeIn(std::string_view(buffer.extra, extra), fi.dosDate);
     StoredName name{.bytes = std::string_view(buffer.name, available),
                     .length = fi.size_filename,
                     .utf8Flag = (fi.flag & kFlagUtf8Name) != 0,

@@ -1,10 +1,11 @@
 // The zip writer: a new archive, or one appended to, with deflated entries, encrypted
 // ones when a password is set. It promises that a failed write is never reported as
 // success, that a new archive takes its target's name only when complete, and that the
-// archive never grows past what its records can describe.
+// archive describes every size and offset it holds (with Zip64 records where needed).
 #include "archive/archive.h"
 #include "archive/encrypted_entry.h"
 #include "archive/entry_names.h"
+#include "archive/entry_times.h"
 #include "archive/zip_crypto.h"
 #include "archive/zip_input.h"
 #include "archive/zip_output.h"
@@ -30,28 +31,22 @@ namespace {
 
 constexpr win::DWORD kPauseMs = 10;
 
-// The archive is written without Zip64 records, so every offset and size stays at or
-// below this value (minizip switches to Zip64 fields at 0xFFFFFFFF, which it cannot
-// complete for entries opened without Zip64) and the entry count below the count field's
-// Zip64 marker 0xFFFF. The writer keeps a conservative account of how far the archive can
-// have grown and refuses a file before anything is written when the worst case would not
-// fit; the copy never writes past what was accounted for, so a file that grows while it is
-// copied cannot push the archive past the limits either.
-constexpr std::uint64_t kLargestOffset = 0xFFFFFFFEull;
-constexpr std::uint32_t kMostEntries = 0xFFFE;
+// Zip64 fields and records are written where, and only where, a value needs them, so an
+// archive below every limit is byte for byte what it always was. minizip adds the records
+// of the archive by itself: an entry that starts at 4 GiB or later gets its offset in a
+// Zip64 field, a central directory past 4 GiB or more than 65535 entries the Zip64 end
+// records. An entry's sizes are the writer's to decide before its first byte: minizip
+// must be told when the entry is opened, and an entry opened without Zip64 fields cannot
+// hold 4 GiB (its close fails). So an entry gets them when the file, as large as it is
+// when the copy starts plus room to grow, could reach 0xFFFFFFFF stored or plain; an
+// entry without them never takes more than fits, so a file that grows further while it
+// is copied is cut and refused.
+constexpr std::uint64_t kLargest32 = 0xFFFFFFFEull;
+constexpr std::uint64_t kGrowthRoom = 16 * 1048576ull;
 constexpr std::uint64_t kLongestComment = 0xFFFF;
-constexpr std::uint64_t kLocalHeaderSize = 30;
-constexpr std::uint64_t kCentralRecordSize = 46;
-constexpr std::uint64_t kEndRecordSize = 22;
-
-// The worst-case extent of the archive open for writing. `end` is where the next local
-// header can start at the latest, `central` the size of the central records so far;
-// both are upper bounds, never underestimates.
-struct Account {
-    std::uint64_t end = 0;
-    std::uint64_t central = 0;
-    std::uint32_t entries = 0;
-};
+// The Zip64 field minizip may add to an entry's extra field: 20 bytes in the local header,
+// up to 28 in the central record.
+constexpr std::uint64_t kZip64FieldRoom = 28;
 
 // What a step of the writer ends with: its outcome and its integer result.
 struct Step {
@@ -72,7 +67,6 @@ struct OpenWriter {
     host::Handle inPlace;      // appendMode 1 and 2: the archive, written where it is
     std::string path;          // as Create got it
     int mode = APPEND_STATUS_CREATE;
-    Account account;
     Step failure = kOk;          // the first write into the archive that failed
     std::set<std::string> names; // every entry name the archive holds, as stored
 
@@ -90,55 +84,27 @@ namespace {
 
 using Held = OpenWriter;
 
-// Upper bound of the deflate output for `size` input bytes (zlib's bound for a zlib
-// stream, which a raw stream of the same data never exceeds).
+// Upper bound of the raw deflate output for `size` input bytes: zlib's bound for a zlib
+// stream (stored blocks at worst), worked out in 64 bits on every host.
 std::uint64_t DeflateBound(std::uint64_t size) {
-    return compressBound(static_cast<uLong>(size));
+    return size + (size >> 12) + (size >> 14) + (size >> 25) + 13;
 }
 
-// The most uncompressed bytes an entry may hold so that the finished archive, with its
-// central directory and the longest comment, stays within the limits; 0 with `fits`
-// false when not even an empty entry fits. `nameLength` counts the name and the extra
-// field, which both headers carry.
-std::uint64_t EntryBudget(const Account& account, std::uint64_t nameLength, bool encrypted,
-                          bool& fits) {
-    std::uint64_t fixed = account.end + kLocalHeaderSize + nameLength +
-                          (encrypted ? ZipCrypto::kHeaderSize : 0) + account.central +
-                          kCentralRecordSize + nameLength + kEndRecordSize + kLongestComment;
-    fits = fixed + DeflateBound(0) <= kLargestOffset;
-    if (!fits) return 0;
-    std::uint64_t room = kLargestOffset - fixed;
-    std::uint64_t budget = std::min(room, kLargestOffset);
-    while (DeflateBound(budget) > room)
-        budget -= DeflateBound(budget) - room;
-    return budget;
+// The most plain bytes an entry without Zip64 fields may take: both its sizes, with the
+// encryption header, stay at or below 0xFFFFFFFE.
+std::uint64_t PlainLimit(bool encrypted) {
+    const std::uint64_t room = kLargest32 - (encrypted ? ZipCrypto::kHeaderSize : 0);
+    std::uint64_t limit = room;
+    while (DeflateBound(limit) > room)
+        limit -= DeflateBound(limit) - room;
+    return limit;
 }
 
-void AccountForEntry(Account& account, std::uint64_t nameLength, bool encrypted,
-                     std::uint64_t written) {
-    account.end += kLocalHeaderSize + nameLength + DeflateBound(written) +
-                   (encrypted ? ZipCrypto::kHeaderSize : 0);
-    account.central += kCentralRecordSize + nameLength;
-    ++account.entries;
-}
-
-// Starts the account for an archive just opened: new entries go after every byte the
-// file already has (with ADDINZIP they actually start where the old central directory
-// began, and the old central records come back at the end; the file's size bounds both).
-// The old archive is read the reader's way, which also opens one with no entries.
-void StartAccount(Held& w) {
-    Account& account = w.account;
-    account = Account{};
-    if (w.mode == APPEND_STATUS_CREATE) return;
-    account.end = w.out.size;
+// The names an archive being appended to holds already, so that none is added a second
+// time. The old archive is read the reader's way, which also opens one with no entries.
+void ReadOldNames(Held& w) {
     if (w.mode != APPEND_STATUS_ADDINZIP) return;
     unzFile old = OpenArchiveForReading(w.path);
-    unz_global_info info{};
-    if (old && unzGetGlobalInfo(old, &info) == UNZ_OK)
-        account.entries = static_cast<std::uint32_t>(std::min<uLong>(info.number_entry, 0xFFFF));
-    else
-        account.entries = 0xFFFF; // unknown: add nothing rather than risk the count
-    // The names the archive holds already, so that none is added a second time.
     auto name = std::make_unique<char[]>(0x10000);
     for (int step = old ? unzGoToFirstFile(old) : UNZ_END_OF_LIST_OF_FILE; step == UNZ_OK;
          step = unzGoToNextFile(old)) {
@@ -150,24 +116,17 @@ void StartAccount(Held& w) {
     if (old) unzClose(old);
 }
 
-// The local last-write time of a file, for minizip's entry information.
-bool LocalWriteTime(const std::string& path, tm_zip& out) {
+// The file's last-write time (UTC) and its DOS date and time for minizip's entry
+// information; false when the file cannot be opened.
+bool WriteTime(const std::string& path, win::FILETIME& modified, zip_fileinfo& info) {
     host::Handle file{win::CreateFileA(path.c_str(), win::GENERIC_READ,
                                        win::FILE_SHARE_READ | win::FILE_SHARE_WRITE,
                                        win::OPEN_EXISTING, win::FILE_ATTRIBUTE_NORMAL)};
     if (!file) return false;
-    win::FILETIME written{}, local{};
-    win::GetFileTime(file.get(), nullptr, nullptr, &written);
-    file.reset();
-    win::SYSTEMTIME st{};
-    win::FileTimeToLocalFileTime(&written, &local);
-    win::FileTimeToSystemTime(&local, &st);
-    out.tm_sec = st.wSecond;
-    out.tm_min = st.wMinute;
-    out.tm_hour = st.wHour;
-    out.tm_mday = st.wDay;
-    out.tm_mon = st.wMonth - 1u;
-    out.tm_year = st.wYear;
+    modified = win::FILETIME{};
+    win::GetFileTime(file.get(), nullptr, nullptr, &modified);
+    // minizip takes dosDate as it is whenever it is not 0, which no clamped value is.
+    info.dosDate = DosTimeOf(modified);
     return true;
 }
 
@@ -182,15 +141,21 @@ struct Buffer {
     unsigned char* get() const { return bytes.get(); }
 };
 
+// The mandated pause after every chunk, unless tests leave it out.
+void Pause(const WriterOptions& options) {
+    if (options.chunkPauses) win::Sleep(kPauseMs);
+}
+
 // The CRC-32 of the whole file of `size` bytes, with the pause after every chunk. Each
 // chunk is reported like a chunk of the copy, so that a long first pass shows its progress
 // and the caller can keep its window alive; an answer of exactly 1 stops it.
-Step CrcPass(const std::string& path, std::int64_t size, const ProgressSink& report,
+Step CrcPass(const std::string& path, std::int64_t size, const WriterOptions& options,
              std::uint32_t& crc) {
     host::ReadStream file(path);
     if (!file) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     Buffer buffer;
     if (!buffer) return {WriteOutcome::NoMemory, ARCHIVE_NO_BUFFER};
+    const ProgressSink& report = options.progress;
     uLong sum = crc32(0L, Z_NULL, 0);
     std::uint64_t done = 0;
     do {
@@ -202,7 +167,7 @@ Step CrcPass(const std::string& path, std::int64_t size, const ProgressSink& rep
             double percent = std::min(100.0, double(done) / double(size) * 100.0);
             answer = report(path, static_cast<float>(percent));
         }
-        win::Sleep(kPauseMs);
+        Pause(options);
         if (answer == 1) return {WriteOutcome::Aborted, ARCHIVE_ABORTED};
     } while (!file.AtEnd());
     crc = static_cast<std::uint32_t>(sum);
@@ -214,7 +179,8 @@ Step CrcPass(const std::string& path, std::int64_t size, const ProgressSink& rep
 // used up (the file grew past what the archive can take); returns the result of the copy.
 template <typename WriteChunk>
 Step CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget,
-                const ProgressSink& report, std::uint64_t& done, WriteChunk write) {
+                const WriterOptions& options, std::uint64_t& done, WriteChunk write) {
+    const ProgressSink& report = options.progress;
     host::ReadStream file(path);
     if (!file) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     Buffer buffer;
@@ -235,7 +201,7 @@ Step CopyChunks(const std::string& path, std::int64_t size, std::uint64_t budget
             double percent = std::min(100.0, double(done) / double(size) * 100.0);
             answer = report(path, static_cast<float>(percent));
         }
-        win::Sleep(kPauseMs);
+        Pause(options);
         if (written != ZIP_OK) break;
         if (answer == 1) {
             result = {WriteOutcome::Aborted, ARCHIVE_ABORTED};
@@ -266,6 +232,7 @@ Step FinishArchive(Held& w, const char* comment) {
     if (w.failure.code != ARCHIVE_OK) result = w.failure;
     const Step failedWrite{WriteOutcome::WriteFailed, ZIP_ERRNO};
     if (result.code == ZIP_OK && w.out.failed) result = failedWrite;
+    if (result.code == ZIP_OK && !AddZip64EndForCount(w.out)) result = failedWrite;
     // minizip rewrites an ADDINZIP archive in place and never shortens the file, so what
     // followed the old end record (a longer old comment) is cut off behind the new one.
     if (result.code == ZIP_OK && w.out.lastWriteEnd < w.out.size &&
@@ -305,17 +272,18 @@ Step EntryOpenStep(int code) {
     return {code == Z_MEM_ERROR ? WriteOutcome::NoMemory : WriteOutcome::WriteFailed, code};
 }
 
-// Refuses, before anything is written, what the archive cannot hold.
-Step CheckRoom(const Held& w, const std::string& path, std::uint64_t headerTail,
-               std::uint64_t nameSize, std::uint64_t extraSize, bool encrypted,
-               std::uint64_t& budget, std::int64_t& sizeNow) {
-    bool fits = false;
-    budget = EntryBudget(w.account, headerTail, encrypted, fits);
+// Refuses, before anything is written, what no entry can hold, and decides whether the
+// entry gets Zip64 fields (see the top of the file); `budget` is the most plain bytes it
+// may take.
+Step CheckRoom(const std::string& path, std::uint64_t nameSize, std::uint64_t extraSize,
+               bool encrypted, bool& zip64, std::uint64_t& budget, std::int64_t& sizeNow) {
     sizeNow = host::FileSize(path);
     if (sizeNow < 0) return {WriteOutcome::CannotRead, ARCHIVE_FAILED};
-    if (!fits || nameSize > 0xFFFF || extraSize > 0xFFFF || w.account.entries >= kMostEntries ||
-        static_cast<std::uint64_t>(sizeNow) > budget)
+    if (nameSize > 0xFFFF || extraSize + kZip64FieldRoom > 0xFFFF)
         return {WriteOutcome::DoesNotFit, ARCHIVE_FAILED};
+    const std::uint64_t limit = PlainLimit(encrypted);
+    zip64 = static_cast<std::uint64_t>(sizeNow) + kGrowthRoom > limit;
+    budget = zip64 ? ~std::uint64_t{0} : limit;
     return kOk;
 }
 
@@ -364,7 +332,7 @@ WriteOutcome ZipWriter::Create(const std::string& path, const WriterOptions& opt
     }
     w->zip = OpenZipOutput(w->out, w->mode);
     if (!w->zip) return refused;
-    StartAccount(*w);
+    ReadOldNames(*w);
     held_ = std::move(w);
     return Done(WriteOutcome::Ok, ARCHIVE_OK);
 }
@@ -380,26 +348,25 @@ WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& lo
     if (w.failure.code != ARCHIVE_OK) return done(w.failure); // the archive is lost already
 
     zip_fileinfo info{};
-    if (!LocalWriteTime(path, info.tmz_date)) return Done(WriteOutcome::CannotRead, ARCHIVE_FAILED);
-    info.dosDate = 0;
+    win::FILETIME modified{};
+    if (!WriteTime(path, modified, info)) return Done(WriteOutcome::CannotRead, ARCHIVE_FAILED);
     info.internal_fa = 0;
     info.external_fa = win::GetFileAttributesA(path.c_str());
 
     // Entries carry cp850 names with the UTF-8 flag clear (what Windows tools read); a name
     // that is not plain ASCII also carries the Unicode Path field with its UTF-8 form, in
     // both headers (what other tools read, and the only form of a character cp850 lacks,
-    // such as the euro sign).
+    // such as the euro sign). Every entry also carries its time in UTC (entry_times.h).
     std::string name = localName;
     EncodeEntryName(name);
-    const std::string extra = UnicodePathField(localName, name);
+    const std::string extra = UnicodePathField(localName, name) + TimeField(modified);
     const bool encrypted = !options_.password.empty();
 
     if (w.names.count(name)) return Done(WriteOutcome::RepeatedName, ARCHIVE_FAILED);
-    const std::uint64_t headerTail = name.size() + extra.size();
     std::uint64_t budget = 0;
     std::int64_t sizeNow = 0;
-    Step room =
-        CheckRoom(w, path, headerTail, name.size(), extra.size(), encrypted, budget, sizeNow);
+    bool zip64 = false;
+    Step room = CheckRoom(path, name.size(), extra.size(), encrypted, zip64, budget, sizeNow);
     if (room.code != ARCHIVE_OK) return done(room);
 
     std::unique_ptr<EncryptedEntry> entry;
@@ -408,23 +375,22 @@ WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& lo
     // Unencrypted entries go through minizip's own deflate; encrypted ones are deflated and
     // encrypted here and handed to minizip's raw entry interface (encrypted_entry.h).
     if (encrypted) {
-        result = CrcPass(path, sizeNow, options_.progress, headerCrc);
+        result = CrcPass(path, sizeNow, options_, headerCrc);
         if (result.code != ARCHIVE_OK) return done(result);
         entry = std::make_unique<EncryptedEntry>(options_.password);
-        result = EntryOpenStep(entry->Open(w.zip, name.c_str(), info, extra, headerCrc));
+        result = EntryOpenStep(entry->Open(w.zip, name.c_str(), info, extra, headerCrc, zip64));
     } else {
         const uInt extraSize = static_cast<uInt>(extra.size());
         const void* extraBytes = extra.empty() ? nullptr : extra.data();
-        result = EntryOpenStep(zipOpenNewFileInZip(w.zip, name.c_str(), &info, extraBytes,
-                                                   extraSize, extraBytes, extraSize, nullptr,
-                                                   options_.method, kLevel));
+        result = EntryOpenStep(zipOpenNewFileInZip64(w.zip, name.c_str(), &info, extraBytes,
+                                                     extraSize, extraBytes, extraSize, nullptr,
+                                                     options_.method, kLevel, zip64 ? 1 : 0));
     }
     if (result.code != ZIP_OK) {
         // An entry that minizip opened stays in the archive, complete and empty.
         int closeResult = ZIP_OK;
         if (entry && entry->IsOpen()) {
             closeResult = entry->Close();
-            AccountForEntry(w.account, headerTail, true, 0);
             w.names.insert(name);
         }
         return done(Settle(w, result, closeResult));
@@ -438,10 +404,10 @@ WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& lo
         result = {WriteOutcome::CannotRead, ARCHIVE_FAILED};
     } else if (entry) {
         result = CopyChunks(
-            path, size, budget, options_.progress, copied,
+            path, size, budget, options_, copied,
             [&](const unsigned char* data, std::uint32_t n) { return entry->Write(data, n); });
     } else {
-        result = CopyChunks(path, size, budget, options_.progress, copied,
+        result = CopyChunks(path, size, budget, options_, copied,
                             [&](const unsigned char* data, std::uint32_t n) {
                                 return zipWriteInFileInZip(w.zip, data, n);
                             });
@@ -457,7 +423,6 @@ WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& lo
     } else {
         closeResult = zipCloseFileInZip(w.zip);
     }
-    AccountForEntry(w.account, headerTail, encrypted, copied);
     w.names.insert(name);
     return done(Settle(w, result, closeResult));
 }
@@ -468,20 +433,12 @@ WriteOutcome ZipWriter::AddFolder(const std::string& folderPath, const std::stri
     auto done = [this](Step step) { return Done(step.outcome, step.code); };
     if (w.failure.code != ARCHIVE_OK) return done(w.failure);
 
-    win::FILETIME written{}, local{};
+    win::FILETIME modified{};
     if (host::KindOf(folderPath, true) != host::ItemKind::Folder ||
-        !host::LastWriteTime(folderPath, written))
+        !host::LastWriteTime(folderPath, modified))
         return Done(WriteOutcome::CannotRead, ARCHIVE_FAILED);
-    win::SYSTEMTIME st{};
-    win::FileTimeToLocalFileTime(&written, &local);
-    win::FileTimeToSystemTime(&local, &st);
     zip_fileinfo info{};
-    info.tmz_date.tm_sec = st.wSecond;
-    info.tmz_date.tm_min = st.wMinute;
-    info.tmz_date.tm_hour = st.wHour;
-    info.tmz_date.tm_mday = st.wDay;
-    info.tmz_date.tm_mon = st.wMonth - 1u;
-    info.tmz_date.tm_year = st.wYear;
+    info.dosDate = DosTimeOf(modified);
     info.external_fa = win::GetFileAttributesA(folderPath.c_str());
 
     // A folder entry's name ends in "/", which is what marks it for every tool.
@@ -489,12 +446,9 @@ WriteOutcome ZipWriter::AddFolder(const std::string& folderPath, const std::stri
     if (localName.empty() || localName.back() != '\\') localName += '\\';
     std::string name = localName;
     EncodeEntryName(name);
-    const std::string extra = UnicodePathField(localName, name);
+    const std::string extra = UnicodePathField(localName, name) + TimeField(modified);
     if (w.names.count(name)) return Done(WriteOutcome::RepeatedName, ARCHIVE_FAILED);
-    const std::uint64_t headerTail = name.size() + extra.size();
-    bool fits = false;
-    EntryBudget(w.account, headerTail, false, fits);
-    if (!fits || name.size() > 0xFFFF || extra.size() > 0xFFFF || w.account.entries >= kMostEntries)
+    if (name.size() > 0xFFFF || extra.size() > 0xFFFF)
         return Done(WriteOutcome::DoesNotFit, ARCHIVE_FAILED);
 
     const uInt extraSize = static_cast<uInt>(extra.size());
@@ -504,7 +458,6 @@ WriteOutcome ZipWriter::AddFolder(const std::string& folderPath, const std::stri
         w.zip, name.c_str(), &info, extraBytes, extraSize, extraBytes, extraSize, nullptr, 0, 0));
     if (result.code != ZIP_OK) return done(Settle(w, result, ZIP_OK));
     const int closeResult = zipCloseFileInZip(w.zip);
-    AccountForEntry(w.account, headerTail, false, 0);
     w.names.insert(name);
     return done(Settle(w, result, closeResult));
 }

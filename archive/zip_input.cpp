@@ -173,6 +173,10 @@ std::uint64_t Little(const unsigned char* p, int width) {
 
 } // namespace
 
+std::uint64_t OffsetInArchive(ArchiveInput* input, std::uint64_t fileOffset) {
+    return fileOffset + (input ? input->lead : 0);
+}
+
 std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input) {
     if (!input) return std::nullopt;
     // The end record (22 bytes and a comment of up to 65535) lies in the file's tail.
@@ -188,7 +192,13 @@ std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input) {
         if (std::memcmp(&tail[at], kEndRecordSignature, 4) != 0) continue;
         const std::uint64_t end = from + at;
         std::uint64_t directory = Little(&tail[at + 12], 4);
-        if (directory == 0xFFFFFFFFu) {
+        // A Zip64 end record and its locator stand between the directory and the end
+        // record whenever the locator is there, whatever the end record's fields hold.
+        unsigned char locator[4] = {};
+        const bool zip64 = end >= 20 &&
+                           host::ReadAt(input->file.get(), end - 20, locator, 4) == 4 &&
+                           Little(locator, 4) == 0x07064b50u;
+        if (directory == 0xFFFFFFFFu || zip64) {
             // The Zip64 end record (56 bytes) comes before its 20-byte locator.
             unsigned char record[56];
             if (end < 20 + sizeof record ||

@@ -23,6 +23,10 @@ unzFile OpenArchiveForReading(const std::string& path, ArchiveInput** input = nu
 // otherwise. Returns how many were read (fewer only at the end of the file) or -1.
 std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, std::uint32_t size);
 
+// The offset ReadArchive takes for `fileOffset`, an offset that an archive's records
+// count from the start of the file.
+std::uint64_t OffsetInArchive(ArchiveInput* input, std::uint64_t fileOffset);
+
 // Where the central directory begins, as an offset of the kind minizip reports: the end
 // record's position (the last one in the file) less the directory's size, from the Zip64
 // end record where the end record defers to it. So it holds for an archive behind other

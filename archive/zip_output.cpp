@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -81,7 +83,87 @@ int ZCALLBACK Error(voidpf, voidpf stream) {
     return Out(stream).failed ? 1 : 0;
 }
 
+bool ReadAt(ZipOutput& out, std::uint64_t at, unsigned char* data, std::uint32_t size) {
+    win::DWORD got = 0;
+    return win::SetFilePointerEx(out.file, std::int64_t(at), nullptr, win::FILE_BEGIN) &&
+           win::ReadFile(out.file, data, size, &got) && got == size;
+}
+
+std::uint64_t Little(const unsigned char* p, int width) {
+    std::uint64_t v = 0;
+    for (int i = width; i-- > 0;)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+void Put(std::string& out, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+
 } // namespace
+
+bool AddZip64EndForCount(ZipOutput& out) {
+    if (!FlushZipOutput(out)) return false;
+    // The end record is the last thing minizip wrote: 22 bytes and the comment.
+    const std::uint64_t end = out.lastWriteEnd;
+    const std::uint64_t tailSize = std::min<std::uint64_t>(end, 22 + 0xFFFF);
+    std::vector<unsigned char> tail(tailSize);
+    if (!ReadAt(out, end - tailSize, tail.data(), std::uint32_t(tailSize))) return false;
+    std::size_t at = tail.size() - 22 + 1;
+    while (at-- > 0)
+        if (Little(&tail[at], 4) == kEndSignature &&
+            at + 22 + Little(&tail[at + 20], 2) == tailSize)
+            break;
+    if (at == std::size_t(-1)) return false;
+    const std::uint64_t record = end - tailSize + at;
+    unsigned char locator[4] = {};
+    if (record >= 20 && ReadAt(out, record - 20, locator, 4) &&
+        Little(locator, 4) == kZip64LocatorSignature)
+        return true; // minizip wrote them: the directory lies past 4 GiB
+    const std::uint64_t size = Little(&tail[at + 12], 4), offset = Little(&tail[at + 16], 4);
+    if (offset + size != record) return false;
+    // The count: the central records themselves.
+    std::vector<unsigned char> directory(size);
+    if (size > 0 && !ReadAt(out, offset, directory.data(), std::uint32_t(size))) return false;
+    std::uint64_t count = 0;
+    for (std::size_t p = 0; p + 46 <= directory.size(); ++count) {
+        if (Little(&directory[p], 4) != kCentralSignature) return false;
+        p += 46 + Little(&directory[p + 28], 2) + Little(&directory[p + 30], 2) +
+             Little(&directory[p + 32], 2);
+    }
+    if (count < 0xFFFF) return true;
+    std::string records;
+    Put(records, kZip64EndSignature, 4);
+    Put(records, 44, 8); // the size of the rest of the record
+    Put(records, 45, 2); // version made by
+    Put(records, 45, 2); // version needed to extract
+    Put(records, 0, 4);  // this disk
+    Put(records, 0, 4);  // the disk of the directory
+    Put(records, count, 8);
+    Put(records, count, 8);
+    Put(records, size, 8);
+    Put(records, offset, 8);
+    Put(records, kZip64LocatorSignature, 4);
+    Put(records, 0, 4); // the disk of the Zip64 end record
+    Put(records, record, 8);
+    Put(records, 1, 4); // disks in all
+    std::string endRecord(reinterpret_cast<const char*>(&tail[at]), tailSize - at);
+    endRecord[8] = endRecord[9] = endRecord[10] = endRecord[11] = char(0xFF);
+    records += endRecord;
+    if (!WriteAt(out, record, records.data(), std::uint32_t(records.size()))) {
+        out.failed = true;
+        return false;
+    }
+    out.lastWriteEnd = record + records.size();
+    out.size = std::max(out.size, out.lastWriteEnd);
+    return true;
+}
 
 bool FlushZipOutput(ZipOutput& out) {
     if (out.bufferLength > 0 && !out.failed && !out.discarding &&

@@ -29,6 +29,12 @@ struct ZipOutput {
 // through the same functions. Returns nullptr when minizip refuses, or no buffer is had.
 zipFile OpenZipOutput(ZipOutput& out, int appendMode);
 
+// After zipClose: gives an archive of 65535 entries or more the Zip64 end records that
+// minizip leaves out (it writes them only for a central directory past 4 GiB, and cuts the
+// count in the end record), before its end record, which then marks its counts 0xFFFF.
+// Everything else stays as minizip wrote it. False when a read or write fails.
+bool AddZip64EndForCount(ZipOutput& out);
+
 // Writes what the buffer holds. Returns false when this or any earlier write, seek or
 // read failed.
 bool FlushZipOutput(ZipOutput& out);

@@ -2,6 +2,7 @@
 // Folders below a chosen base that are checked to be real folders, and what stands at a
 // target before a file is placed there. Paths are program paths (cp1252, "\").
 #include "platform/handle.h"
+#include "platform/win.h"
 
 #include <compare>
 #include <cstdint>
@@ -44,6 +45,9 @@ Folder OpenFolder(const std::string& path);
 // Opens the folder `name` (one component) inside `parent`, making it when missing. A link
 // there is LinkInTheWay, a file or anything else Failed; `out` is open only on Ok.
 FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder& out);
+
+// Gives the open folder the last-write time `modified` (UTC). False when the host refuses.
+bool SetFolderTime(const Folder& folder, const win::FILETIME& modified);
 
 // Which file a name leads to: the same identity is the same file, whatever name (another
 // letter case on Windows, a second link on Linux) leads there.

@@ -11,7 +11,9 @@
 //    where the file system allows it. Without it a regular file reads as archive (0x20),
 //    and a name beginning with "." is hidden as well.
 //  - A read-only file refuses to be opened for writing, even for root.
-//  - Local time conversions apply the time-zone bias in force now, as Windows does.
+//  - FileTimeToLocalFileTime and LocalFileTimeToFileTime apply the time-zone bias in force
+//    now, as Windows does; the TzSpecific pair applies the bias in force at the converted
+//    instant, through the C library's localtime_r and mktime.
 #include <cstdint>
 
 namespace win {
@@ -87,9 +89,17 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
 BOOL SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
                  const FILETIME* lastWrite);
 
-// Time conversions.
+// Time conversions. These two apply the bias in force now (tests may fix "now":
+// host::SetNowForTests in platform/clock.h).
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
 BOOL LocalFileTimeToFileTime(const FILETIME* local, FILETIME* utc);
+// The local time of the UTC time `utc` with the bias of the system's time zone in force at
+// that instant (daylight saving time included), and back; what every zip tool does with a
+// DOS time. The time zone is always the system's own (Windows' first argument, always
+// null here, is left out). A local time that a change of the clock skips or repeats
+// is taken as one of the instants it could be.
+BOOL SystemTimeToTzSpecificLocalTime(const SYSTEMTIME* utc, SYSTEMTIME* local);
+BOOL TzSpecificLocalTimeToSystemTime(const SYSTEMTIME* local, SYSTEMTIME* utc);
 BOOL FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime);
 BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
 

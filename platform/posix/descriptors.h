@@ -24,6 +24,13 @@ using Descriptor = Owned<DescriptorKind>;
 // descriptor is close-on-exec; O_NONBLOCK stays set, which has no effect on a regular file.
 Descriptor OpenRegularFile(const std::string& hostPath, int flags, unsigned mode = 0);
 
+// Durability of a name: flushes the folder that holds `hostPath` (host form), so that a
+// name just given, taken or replaced there survives a power cut. False when the host
+// refuses (a file system that cannot flush folders at all counts as done).
+bool SyncFolderOf(const std::string& hostPath);
+// The same for an open folder.
+bool SyncFolder(int folder);
+
 inline int DescriptorOf(win::HANDLE handle) {
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
 }

@@ -95,13 +95,31 @@ bool TruncateFile(const std::string& path, std::int64_t size) {
     return truncate(text::ToHostPath(path).c_str(), off_t(size)) == 0;
 }
 
+bool SyncFolder(int folder) {
+    // Some file systems cannot flush a folder (EINVAL): there is nothing more to do.
+    return folder >= 0 && (fsync(folder) == 0 || errno == EINVAL);
+}
+
+bool SyncFolderOf(const std::string& hostPath) {
+    std::size_t cut = hostPath.find_last_of('/');
+    std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : hostPath.substr(0, cut);
+    Descriptor fd{open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    return fd && SyncFolder(fd.get());
+}
+
+// Durable: the file's data reach the device before it takes the name, and the folder's
+// new entry after, so that a power cut leaves the old file or the whole new one.
 bool ReplaceFile(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) return false;
     win::DWORD attributes = win::GetFileAttributesA(to.c_str());
     if (attributes != win::INVALID_FILE_ATTRIBUTES &&
         (attributes & (win::FILE_ATTRIBUTE_DIRECTORY | win::FILE_ATTRIBUTE_READONLY)))
         return false;
-    return rename(text::ToHostPath(from).c_str(), text::ToHostPath(to).c_str()) == 0;
+    const std::string hostFrom = text::ToHostPath(from), hostTo = text::ToHostPath(to);
+    Descriptor data = OpenRegularFile(hostFrom, O_RDONLY);
+    if (!data || fsync(data.get()) != 0) return false;
+    data.reset();
+    return rename(hostFrom.c_str(), hostTo.c_str()) == 0 && SyncFolderOf(hostTo);
 }
 
 } // namespace host

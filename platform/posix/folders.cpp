@@ -88,6 +88,11 @@ FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder
     return FolderResult::Ok;
 }
 
+bool SetFolderTime(const Folder& folder, const win::FILETIME& modified) {
+    // The folder's own descriptor: futimens, as for files.
+    return folder && win::SetFileTime(folder.handle.get(), nullptr, nullptr, &modified);
+}
+
 TargetKind InspectTargetIn(const Folder& folder, const std::string& name, FileIdentity* identity) {
     struct stat st {};
     if (fstatat(DescriptorOf(folder.handle.get()), text::ToHostPath(name).c_str(), &st,

@@ -69,7 +69,10 @@ HeldFile CreateHeldFile(const std::string& path) {
     // A file made just now is ours whatever the umask says; an existing one must pass the
     // read-only test and be free before a single byte of it is dropped.
     Descriptor fd = OpenNonBlocking(hostPath, O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (fd) return Lock(fd.get(), LOCK_EX) ? Hold(std::move(fd), true) : HeldFile{};
+    // The new name is made durable at once; RewriteHeldFile flushes what it is given.
+    if (fd)
+        return Lock(fd.get(), LOCK_EX) && SyncFolderOf(hostPath) ? Hold(std::move(fd), true)
+                                                                 : HeldFile{};
     if (errno != EEXIST) return {};
     fd = OpenNonBlocking(hostPath, O_RDWR);
     if (fd && IsRegular(fd.get()) && !IsReadOnly(fd.get()) && Lock(fd.get(), LOCK_EX) &&
@@ -118,7 +121,8 @@ bool RewriteHeldFile(const HeldFile& file, std::string_view contents) {
     }
     while (ftruncate(fd, off_t(contents.size())) != 0)
         if (errno != EINTR) return false;
-    return true;
+    // Written back means on the device: a power cut leaves the new contents.
+    return fsync(fd) == 0;
 }
 
 } // namespace host

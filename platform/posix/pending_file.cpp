@@ -54,14 +54,21 @@ bool CreatePendingFile(const std::string& target, PendingFile& file) {
     return CreateNamedPendingFile(folder, '.', win::FILE_ATTRIBUTE_NORMAL, file);
 }
 
+// Durable: the data are flushed before the file takes the name, and the folder after (in
+// ReplaceFile too), so that a complete file reported placed survives a power cut.
 bool PlacePendingFile(PendingFile& file, const std::string& target) {
     bool placed = false;
     if (file.tempPath.empty()) {
         int fd = DescriptorOf(file.handle.get());
         // A missing target takes the name at once; an existing one is replaced through a
         // temporary name, as a name cannot be linked over another.
-        placed = LinkUnnamed(fd, target);
-        if (!placed && errno == EEXIST) {
+        if (fsync(fd) != 0) {
+            DiscardPendingFile(file);
+            return false;
+        }
+        if (LinkUnnamed(fd, target)) {
+            placed = SyncFolderOf(text::ToHostPath(target));
+        } else if (errno == EEXIST) {
             for (int attempt = 0; attempt < 8 && file.tempPath.empty(); ++attempt) {
                 std::string candidate = FreshPendingName(paths::FolderPart(target), '.');
                 if (LinkUnnamed(fd, candidate)) file.tempPath = candidate;

@@ -1,11 +1,14 @@
 // Times on POSIX: file times of an open file, the conversions between file times, local
 // file times and calendar dates, and the calendar arithmetic behind them (proleptic
-// Gregorian, as Windows counts). Local time applies the time-zone bias in force now, not the
-// one at the converted date, as Windows does.
+// Gregorian, as Windows counts). FileTimeToLocalFileTime and its way back apply the
+// time-zone bias in force now, as Windows does; the TzSpecific pair applies the bias in
+// force at the converted instant, as the C library's localtime_r and mktime do.
 #include "platform/calendar.h"
+#include "platform/clock.h"
 #include "platform/posix/descriptors.h"
 #include "platform/win.h"
 
+#include <atomic>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -36,9 +39,13 @@ timespec ToTimespec(const FILETIME& ft) {
     return timespec{static_cast<time_t>(sec), static_cast<long>(rest * 100)};
 }
 
+// What the tests made "now" (host::SetNowForTests), and whether they did.
+std::atomic<bool> nowFixed{false};
+std::atomic<std::int64_t> fixedNow{0};
+
 // The bias of the time zone in force now, in seconds east of UTC.
 long CurrentBias() {
-    time_t now = time(nullptr);
+    time_t now = nowFixed ? static_cast<time_t>(fixedNow.load()) : time(nullptr);
     tm local{};
     localtime_r(&now, &local);
     return local.tm_gmtoff;
@@ -66,7 +73,48 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     y = std::int64_t(yoe) + era * 400 + (m <= 2);
 }
 
+// Seconds since 1970 of a valid SYSTEMTIME, taken as UTC (milliseconds left out).
+std::int64_t SecondsOf(const SYSTEMTIME& st) {
+    return DaysFromCivil(st.wYear, st.wMonth, st.wDay) * 86400 + st.wHour * 3600 + st.wMinute * 60 +
+           st.wSecond;
+}
+
 } // namespace
+
+BOOL SystemTimeToTzSpecificLocalTime(const SYSTEMTIME* utc, SYSTEMTIME* local) {
+    if (!utc || !local || !calendar::IsValid(*utc)) return 0;
+    time_t instant = static_cast<time_t>(SecondsOf(*utc));
+    tm parts{};
+    if (!localtime_r(&instant, &parts)) return 0;
+    SYSTEMTIME out{};
+    FILETIME shifted =
+        FromTicks(kUnixEpochIn100ns + (SecondsOf(*utc) + parts.tm_gmtoff) * kTicksPerSecond);
+    if (!FileTimeToSystemTime(&shifted, &out)) return 0;
+    out.wMilliseconds = utc->wMilliseconds;
+    *local = out;
+    return 1;
+}
+
+BOOL TzSpecificLocalTimeToSystemTime(const SYSTEMTIME* local, SYSTEMTIME* utc) {
+    if (!utc || !local || !calendar::IsValid(*local)) return 0;
+    tm parts{};
+    parts.tm_year = local->wYear - 1900;
+    parts.tm_mon = local->wMonth - 1;
+    parts.tm_mday = local->wDay;
+    parts.tm_hour = local->wHour;
+    parts.tm_min = local->wMinute;
+    parts.tm_sec = local->wSecond;
+    parts.tm_isdst = -1; // the rules in force at that date decide
+    parts.tm_wday = -1;  // set by mktime only when it succeeds (-1 is also a valid result)
+    time_t instant = mktime(&parts);
+    if (parts.tm_wday < 0) return 0;
+    SYSTEMTIME out{};
+    FILETIME ft = FromTicks(kUnixEpochIn100ns + std::int64_t(instant) * kTicksPerSecond);
+    if (!FileTimeToSystemTime(&ft, &out)) return 0;
+    out.wMilliseconds = local->wMilliseconds;
+    *utc = out;
+    return 1;
+}
 
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
     int fd = host::DescriptorOf(file);
@@ -133,3 +181,10 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime) {
 }
 
 } // namespace win
+
+namespace host {
+void SetNowForTests(const std::int64_t* unixSeconds) {
+    if (unixSeconds) win::fixedNow = *unixSeconds;
+    win::nowFixed = unixSeconds != nullptr;
+}
+} // namespace host

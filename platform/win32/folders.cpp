@@ -105,6 +105,19 @@ FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder
     return FolderResult::Ok;
 }
 
+// The held handle may only read; the time goes through a second handle of the same folder,
+// opened for its attributes alone (the held one keeps the path from being renamed).
+bool SetFolderTime(const Folder& folder, const win::FILETIME& modified) {
+    if (!folder) return false;
+    std::string path = folder.path;
+    if (path.size() > 3 && path.back() == '\\') path.pop_back();
+    Handle attributes{::CreateFileA(
+        path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+        nullptr)};
+    return attributes && win::SetFileTime(attributes.get(), nullptr, nullptr, &modified);
+}
+
 TargetKind InspectTargetIn(const Folder& folder, const std::string& name, FileIdentity* identity) {
     const std::string path = folder.path + name;
     TargetKind kind = InspectTarget(path);

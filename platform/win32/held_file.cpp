@@ -93,7 +93,8 @@ bool RewriteHeldFile(const HeldFile& file, std::string_view contents) {
         if (!::WriteFile(h, contents.data() + done, chunk, &n, &at) || n == 0) return false;
         done += n;
     }
-    return SetLength(h, contents.size());
+    // Written back means on the device: a power cut leaves the new contents.
+    return SetLength(h, contents.size()) && ::FlushFileBuffers(h);
 }
 
 } // namespace host

@@ -17,9 +17,12 @@ bool CreatePendingFile(const std::string& target, PendingFile& file) {
     return CreateNamedPendingFile(paths::FolderPart(target), '~', FILE_ATTRIBUTE_HIDDEN, file);
 }
 
+// The data are flushed before the file takes its name; the move itself is written through
+// (ReplaceFile), so a complete file reported placed survives a power cut.
 bool PlacePendingFile(PendingFile& file, const std::string& target) {
     bool placed = false;
-    if (file.handle && !file.tempPath.empty() && file.handle.close()) {
+    if (file.handle && !file.tempPath.empty() && ::FlushFileBuffers(file.handle.get()) &&
+        file.handle.close()) {
         ::DWORD attributes = ::GetFileAttributesA(file.tempPath.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) {
             attributes &= ~::DWORD(FILE_ATTRIBUTE_HIDDEN);

@@ -7,15 +7,19 @@
 //                                               it in the folder the names are relative to)
 //   engine_tool extract ARCHIVE PASSWORD FOLDER
 //
-// An empty PASSWORD means none. Paths are program paths: on Windows the command line's own
-// (code page 1252, "\"); elsewhere host paths, converted as the program converts them.
-// pack exits with 0 when every file went into an archive written whole; extract prints
-// how many files it wrote and the reasons it gave for the others, and exits with 0 when
-// the archive opened.
+// An empty PASSWORD means none. ZELVANTO_TEST_NOW, when set, is the instant (seconds since
+// 1970) that the host's conversions with the bias in force now take for now. Paths are program
+// paths: on Windows the command line's own (code page 1252, "\"); elsewhere host paths, converted
+// as the program converts them. pack exits with 0 when every file went into an archive written
+// whole; extract prints how many files it wrote and the reasons it gave for the others, and exits
+// with 0 when the archive opened.
 #include "archive/archive.h"
+#include "platform/clock.h"
 #include "platform/text.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,10 @@ int main(int argc, char** argv) {
     if (!convertible) {
         std::fprintf(stderr, "a path has no program form\n");
         return 2;
+    }
+    if (const char* now = std::getenv("ZELVANTO_TEST_NOW")) {
+        const std::int64_t seconds = std::strtoll(now, nullptr, 10);
+        host::SetNowForTests(&seconds);
     }
     ArchiveInit();
     ArchiveSetPassword(argv[3]);

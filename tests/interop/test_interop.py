@@ -36,7 +36,7 @@ PEER_CHECK = os.path.join(HERE, "..", "archive", "zip_peer_check.py")
 PASSWORD = "Geheim 1"
 ZONE = "ZLV-5:30"
 # Local 2021-03-04 05:06:40 in ZONE: the files' times. The seconds are even (a zip time
-# counts two-second steps) and not zero (the engine sets only the minute on extraction).
+# counts two-second steps) and not zero (the engine must keep them).
 LOCAL_TIME = (2021, 3, 4, 5, 6, 40)
 SOURCE_TIME = calendar.timegm(LOCAL_TIME + (0, 0, 0)) - (5 * 3600 + 1800)
 ENV = dict(os.environ, TZ=ZONE, LC_ALL="C.UTF-8")
@@ -334,9 +334,8 @@ def peers_write(case, command, password):
         report = extract(out, password)
         if report:
             case.check(report == [len(files), 1, 0, 0, 0, 0, 0], "report: %s" % report)
-        # The engine sets the minute of the entry's local time; its seconds are dropped.
-        case.compare("engine", read_tree(os.path.join(out, "src")), files,
-                     SOURCE_TIME - LOCAL_TIME[5])
+        # The engine keeps the seconds (even ones: a zip time's two-second steps).
+        case.compare("engine", read_tree(os.path.join(out, "src")), files, SOURCE_TIME)
         case.check(os.path.isdir(os.path.join(out, "src", "sub", "deeper")),
                    "the folder src/sub/deeper is missing")
 

@@ -29,8 +29,8 @@ from x_session import (begin, fail, gone, pointer_position, poll, restore_pointe
 DIALOG = (299, 194)        # the password dialog's client area
 PASSWORD = "Gr\u00fcn-7 Tor"  # a non-ASCII password, typed like any other
 STAMP = time.mktime((2021, 3, 4, 5, 6, 8, 0, 0, -1))
-# Extraction gives each file its entry's date to the minute, with seconds 0.
-UNPACKED_STAMP = time.mktime((2021, 3, 4, 5, 6, 0, 0, 0, -1))
+# Extraction gives each file its entry's time, to the second (the entries carry it in UTC).
+UNPACKED_STAMP = STAMP
 
 
 def enter_password():

@@ -29,17 +29,19 @@ INSTANTIATE_TEST_SUITE_P(
                   ts::BlockingGuard bounded(60); // a source that blocks ends this program
                   return w.AddFile(Program(files.fifo), 0);
               }},
-        Fault{"AddASparseFileOverFourGiB", WriteOutcome::DoesNotFit, ARCHIVE_FAILED,
+        // Opened without Zip64 fields from its size, the file grows past what such an
+        // entry can hold while it is copied (the test leaves out the pauses).
+        Fault{"AddAFileGrowingPastFourGiB", WriteOutcome::DoesNotFit, ARCHIVE_FAILED,
               WriteOutcome::Ok,
               [](FaultTest& t, ZipWriter& w) {
-                  const std::string big = t.dir.host("gross.bin"); // sparse: costs no disk
-                  { std::ofstream(big, std::ios::trunc); }
-                  fs::resize_file(big, kFourGiB + 1);
-                  EXPECT_EQ(w.Create(t.Path("neu.zip"), {.progress = t.calls.Sink()}),
+                  const std::string big = t.Make("waechst.bin", RandomBytes(250000));
+                  t.calls.onReport = [&] {
+                      if (t.calls.reports.size() == 1) fs::resize_file(big, kFourGiB + 1);
+                  };
+                  EXPECT_EQ(w.Create(t.Path("neu.zip"),
+                                     {.progress = t.calls.Sink(), .chunkPauses = false}),
                             WriteOutcome::Ok);
-                  WriteOutcome r = w.AddFile(Program(big), 0);
-                  EXPECT_TRUE(t.calls.reports.empty()); // refused before anything is read
-                  return r;
+                  return w.AddFile(Program(big), 0);
               }},
         // The archive is lost with the failed write: its finish fails too, and its target
         // never appears.

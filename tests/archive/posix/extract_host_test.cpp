@@ -41,7 +41,7 @@ class TimeZoneTest : public ExtractTest {
     bool hadTz_ = false;
 };
 
-TEST_F(TimeZoneTest, LastWriteTimeIsTheEntryTimeWithoutSeconds) {
+TEST_F(TimeZoneTest, LastWriteTimeIsTheEntryTimeWithItsSeconds) {
     ASSERT_EQ(Extract({File("a.txt", "a")}).extracted, 1); // dated 2008-05-17 14:31:58
     tm local{};
     local.tm_year = 2008 - 1900;
@@ -49,6 +49,7 @@ TEST_F(TimeZoneTest, LastWriteTimeIsTheEntryTimeWithoutSeconds) {
     local.tm_mday = 17;
     local.tm_hour = 14;
     local.tm_min = 31;
+    local.tm_sec = 58;
     EXPECT_EQ(ModificationTime(DestHost("a.txt")), timegm(&local) - (5 * 3600 + 1800));
 
     // The same seen through the engine's own host calls.
@@ -66,7 +67,7 @@ TEST_F(TimeZoneTest, LastWriteTimeIsTheEntryTimeWithoutSeconds) {
     EXPECT_EQ(st.wDay, 17);
     EXPECT_EQ(st.wHour, 14);
     EXPECT_EQ(st.wMinute, 31);
-    EXPECT_EQ(st.wSecond, 0);
+    EXPECT_EQ(st.wSecond, 58);
 }
 
 TEST_F(TimeZoneTest, DatesThatAreNoDatesLeaveTheTimeOfWriting) {

@@ -152,7 +152,7 @@ TEST_P(Peers, ExtractedByteForByteWithFoldersAndTimes) {
         EXPECT_EQ(ReadFile(out), ReadFile(tmp.host(f))) << f;
         struct stat st {};
         ASSERT_EQ(stat(out.c_str(), &st), 0) << f;
-        EXPECT_EQ(st.st_mtime, SourceTime() - 40) << f; // seconds are always 0
+        EXPECT_EQ(st.st_mtime, SourceTime()) << f; // with its seconds (even: a DOS time's steps)
     }
     EXPECT_TRUE(fs::is_directory(tmp.host("out/src/sub/deeper")));
     std::set<std::string> written;

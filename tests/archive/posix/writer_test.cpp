@@ -38,6 +38,19 @@ void SetWriteTime(const std::string& hostPath, std::time_t utc) {
 // 2008-05-17 12:34:57 UTC.
 constexpr std::time_t kMay2008 = 1211027697;
 
+// The extended timestamp field every entry carries: its modification time in UTC seconds.
+std::string TimeField(std::time_t modified) {
+    std::string field("UT\x05\x00\x01", 5);
+    for (int i = 0; i < 4; ++i)
+        field.push_back(static_cast<char>((std::uint64_t(modified) >> (8 * i)) & 0xFF));
+    return field;
+}
+
+std::time_t WriteTimeOf(const std::string& hostPath) {
+    struct stat st {};
+    return stat(hostPath.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
 // --- Peers --------------------------------------------------------------------------------
 
 std::string Quote(const std::string& s) {
@@ -129,7 +142,7 @@ TEST_F(Writer, EntryRecordsHoldWhatTheWriterDecides) {
             EXPECT_EQ(e.externalAttributes, c.attributes);
             EXPECT_EQ(e.diskStart, 0);
             EXPECT_EQ(e.name, std::string("Bericht-") + c.label + ".txt");
-            EXPECT_EQ(e.extra, "");
+            EXPECT_EQ(e.extra, TimeField(kMay2008));
             EXPECT_EQ(e.comment, "");
             // The local header carries the final values, so no data descriptor is needed.
             EXPECT_EQ(e.localVersionNeeded, 20);
@@ -139,7 +152,7 @@ TEST_F(Writer, EntryRecordsHoldWhatTheWriterDecides) {
             EXPECT_EQ(e.localCompressedSize, e.compressedSize);
             EXPECT_EQ(e.localUncompressedSize, e.uncompressedSize);
             EXPECT_EQ(e.localName, e.name);
-            EXPECT_EQ(e.localExtra, "");
+            EXPECT_EQ(e.localExtra, e.extra);
 
             bool ok = false;
             EXPECT_EQ(zr::Content(e, password, ok), c.bytes);
@@ -470,37 +483,50 @@ TEST_F(Writer, AppendingKeepsWhatTheFileHad) {
 
 // --- Limits -------------------------------------------------------------------------------
 
-TEST_F(Writer, FilesTooLargeForTheFormatAreRefusedBeforeAnythingIsWritten) {
-    std::string small = Make("klein.txt", TextBytes(1000));
-    const std::uint64_t sizes[] = {kFourGiB, kFourGiB - 1, kFourGiB + 12345, 5 * kFourGiB};
-    for (const char* password : {"", "geheim"}) {
-        SCOPED_TRACE(password);
-        ZipWriter writer;
-        ASSERT_EQ(writer.Create(Program(dir.host("gross.zip")),
-                                {.password = password, .progress = calls.Sink()}),
-                  WriteOutcome::Ok);
-        ASSERT_EQ(writer.AddFile(Program(small), 0), WriteOutcome::Ok);
-        calls.reports.clear();
-        for (std::uint64_t size : sizes) {
-            std::string big = dir.host("gross.bin"); // sparse: costs no disk
-            { std::ofstream(big, std::ios::trunc); }
-            fs::resize_file(big, size);
-            EXPECT_EQ(writer.AddFile(Program(big), 0), WriteOutcome::DoesNotFit) << size;
-        }
-        EXPECT_TRUE(calls.reports.empty());
-        EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
-        zr::Archive a = zr::Read(dir.host("gross.zip"));
-        ASSERT_TRUE(a.ok) << a.error;
-        ASSERT_EQ(a.entries.size(), 1u);
-        ExpectPeersAccept(dir.host("gross.zip"), password, {small});
+// Whether an entry gets Zip64 fields is decided from the file's size before its first
+// byte, with 16 MiB of room to grow: from 4276879221 bytes on (the largest plain size whose
+// worst-case deflate output stays below 0xFFFFFFFF, less that room) the entry is opened
+// with them, below it exactly as before. Each copy is stopped at its first chunk.
+TEST_F(Writer, FilesNearFourGiBAreOpenedWithZip64FieldsFromTheirSize) {
+    struct Case {
+        std::uint64_t size;
+        bool zip64;
+    };
+    const Case cases[] = {{4276879220ull, false}, {4276879221ull, true},    {kFourGiB - 1, true},
+                          {kFourGiB, true},       {kFourGiB + 12345, true}, {5 * kFourGiB, true}};
+    calls = Recorder{};
+    calls.answers = std::vector<int>(std::size(cases) * 2, 1);
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(Program(dir.host("gross.zip")), {.progress = calls.Sink()}),
+              WriteOutcome::Ok);
+    for (const Case& c : cases) {
+        std::string big = dir.host("gross-" + std::to_string(c.size) + ".bin"); // sparse
+        { std::ofstream(big, std::ios::trunc); }
+        fs::resize_file(big, c.size);
+        EXPECT_EQ(writer.AddFile(Program(big), 0), WriteOutcome::Aborted) << c.size;
+        fs::remove(big);
+    }
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
+    zr::Archive a = zr::Read(dir.host("gross.zip"));
+    ASSERT_TRUE(a.ok) << a.error;
+    ASSERT_EQ(a.entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].size);
+        const zr::Entry& e = a.entries[i];
+        EXPECT_EQ(e.localVersionNeeded, cases[i].zip64 ? 45 : 20);
+        EXPECT_EQ(e.localExtra.find(std::string("\x01\x00\x10\x00", 4)) != std::string::npos,
+                  cases[i].zip64);
+        EXPECT_EQ(e.uncompressedSize, 102400u); // what was copied before the stop
+        EXPECT_EQ(e.extra.size(), 9u);          // the central record: the time field alone
     }
 }
 
-// An archive written behind a sparse prefix of nearly 4 GiB has little room left.
-TEST_F(Writer, AnArchiveNearFourGiBTakesWhatFitsAndRefusesTheRest) {
+// An archive that crosses 4 GiB takes every file: an entry that starts past it gets its
+// offset in a Zip64 field, the central directory the Zip64 end records.
+TEST_F(Writer, AnArchiveCrossingFourGiBGetsZip64Records) {
     std::string fits = Make("passt.bin", RandomBytes(50000));
     std::string fitsToo = Make("passt-auch.bin", RandomBytes(50000));
-    std::string tooBig = Make("zu-gross.bin", RandomBytes(150000));
+    std::string crossing = Make("gross.bin", RandomBytes(150000));
     std::string archive = dir.host("voll.zip");
     { std::ofstream(archive, std::ios::trunc); }
     fs::resize_file(archive, 0xFFFFFFFFull - 200000);
@@ -508,20 +534,16 @@ TEST_F(Writer, AnArchiveNearFourGiBTakesWhatFitsAndRefusesTheRest) {
     ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_CREATEAFTER}),
               WriteOutcome::Ok);
     EXPECT_EQ(writer.AddFile(Program(fits), 0), WriteOutcome::Ok);
-    EXPECT_EQ(writer.AddFile(Program(tooBig), 0), WriteOutcome::DoesNotFit);
+    EXPECT_EQ(writer.AddFile(Program(crossing), 0), WriteOutcome::Ok);
     EXPECT_EQ(writer.AddFile(Program(fitsToo), 0), WriteOutcome::Ok);
-    // Even the longest comment still fits.
     EXPECT_EQ(writer.Finish(std::string(0xFFFF, 'c')), WriteOutcome::Ok);
-    zr::Archive a = zr::Read(archive);
-    ASSERT_TRUE(a.ok) << a.error;
-    EXPECT_LT(a.fileSize, 0xFFFFFFFFull);
-    ASSERT_EQ(a.entries.size(), 2u);
-    ExpectPeersAccept(archive, "", {fits, fitsToo}, false);
+    EXPECT_GT(fs::file_size(archive), 0xFFFFFFFFull);
+    ExpectPeersAccept(archive, "", {fits, crossing, fitsToo}, false);
 }
 
-// A file that keeps growing while it is copied must not carry the archive past 4 GiB:
-// the copy stops where the archive is full and reports the failure.
-TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
+// A file that keeps growing while it is copied carries the archive past 4 GiB: it is
+// taken whole, as far as it grew, and the archive gets the Zip64 records it then needs.
+TEST_F(Writer, AFileGrowingPastFourGiBOfArchiveIsTakenWhole) {
     for (const char* password : {"", "geheim"}) {
         SCOPED_TRACE(password);
         // Larger than two chunks, and growing faster than it is read: the copy never
@@ -542,32 +564,24 @@ TEST_F(Writer, AFileGrowingDuringTheCopyStopsAtTheLimit) {
                                                    .password = password,
                                                    .progress = calls.Sink()}),
                   WriteOutcome::Ok);
-        EXPECT_EQ(writer.AddFile(Program(growing), 0), WriteOutcome::DoesNotFit);
+        // Encrypted, the file grows during the checksum pass, whose reports come first: the
+        // pass reads it to its final end, and the copy reads the same bytes.
+        EXPECT_EQ(writer.AddFile(Program(growing), 0), WriteOutcome::Ok);
         EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
         EXPECT_EQ(calls.reports.back().name, "");
-
-        zr::Archive a = zr::Read(archive);
-        ASSERT_TRUE(a.ok) << a.error;
-        EXPECT_LT(a.fileSize, 0xFFFFFFFFull);
-        ASSERT_EQ(a.entries.size(), 1u);
-        bool ok = false;
-        std::string kept = zr::Content(a.entries[0], password, ok);
-        EXPECT_TRUE(ok);
+        EXPECT_GT(fs::file_size(archive), 0xFFFFFFFFull);
         std::string now = ts::ReadFile(growing);
-        EXPECT_GT(kept.size(), 2 * 102400u + 1000);
-        EXPECT_LT(kept.size(), now.size());
-        EXPECT_EQ(kept, now.substr(0, kept.size()));
-        EXPECT_EQ(a.entries[0].crc, zr::Crc(kept));
-        if (!*password) ExpectPeersAccept(archive, "", {Make("kept.bin", kept)}, false);
+        EXPECT_GT(now.size(), 2000000u);
+        ExpectPeersAccept(archive, password, {Make("kept.bin", now)}, false);
     }
 }
 
-TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
+// 65534 entries stay a plain archive; appending two more gives it the Zip64 end records.
+TEST_F(Writer, SlowEntryCountsPastTheMarkerGetZip64Records) {
     // Empty files of names of their own, as an archive holds each name once.
     std::vector<std::string> files;
     for (int i = 0; i <= 0xFFFF; ++i)
         files.push_back(Make("viele/" + std::to_string(i), ""));
-    const std::string& empty = files.back();
     std::string archive = dir.host("viele.zip");
     ZipWriter writer;
     ASSERT_EQ(writer.Create(Program(archive), {}), WriteOutcome::Ok);
@@ -575,19 +589,20 @@ TEST_F(Writer, SlowTheEntryCountStaysBelowTheZip64Marker) {
     for (int i = 0; i < 0xFFFE; ++i)
         failures += writer.AddFile(Program(files[std::size_t(i)]), 0) != WriteOutcome::Ok;
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(writer.AddFile(Program(files[0xFFFE]), 0), WriteOutcome::DoesNotFit);
-    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
-    // An archive that is already full takes nothing more either.
-    ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
-              WriteOutcome::Ok);
-    EXPECT_EQ(writer.AddFile(Program(empty), 0), WriteOutcome::DoesNotFit);
     EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
     zr::Archive a = zr::Read(archive);
     ASSERT_TRUE(a.ok) << a.error;
     EXPECT_EQ(a.entries.size(), 0xFFFEu);
+    EXPECT_EQ(ts::ReadFile(archive).find(std::string("PK\x06\x06", 4)), std::string::npos);
+    ASSERT_EQ(writer.Create(Program(archive), {.appendMode = APPEND_STATUS_ADDINZIP}),
+              WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(files[0xFFFE]), 0), WriteOutcome::Ok);
+    EXPECT_EQ(writer.AddFile(Program(files[0xFFFF]), 0), WriteOutcome::Ok);
+    EXPECT_EQ(writer.Finish(), WriteOutcome::Ok);
+    EXPECT_NE(ts::ReadFile(archive).find(std::string("PK\x06\x06", 4)), std::string::npos);
     EXPECT_EQ(0, ts::Run("unzip -tq " + Quote(archive) + " >/dev/null 2>&1"));
     EXPECT_EQ(0, ts::Run("python3 -c \"import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
-                         "sys.exit(len(z.infolist()) != 65534 or z.testzip() is not None)\" " +
+                         "sys.exit(len(z.infolist()) != 65536 or z.testzip() is not None)\" " +
                          Quote(archive)));
 }
 
@@ -865,12 +880,13 @@ TEST_F(Writer, NonAsciiNamesComeOutExactlyFromEveryPeer) {
             const zr::Entry& e = a.entries[i];
             EXPECT_EQ(e.name, kNameCases[i].stored);
             EXPECT_EQ(e.flags & 0x0800, 0);
-            EXPECT_EQ(e.extra, UnicodePathField(kNameCases[i].stored, kNameCases[i].host));
+            EXPECT_EQ(e.extra, UnicodePathField(kNameCases[i].stored, kNameCases[i].host) +
+                                   TimeField(WriteTimeOf(files[i])));
             EXPECT_EQ(e.localName, e.name);
             EXPECT_EQ(e.localExtra, e.extra);
         }
-        EXPECT_EQ(a.entries.back().extra, "");
-        EXPECT_EQ(a.entries.back().localExtra, "");
+        EXPECT_EQ(a.entries.back().extra, TimeField(WriteTimeOf(files.back())));
+        EXPECT_EQ(a.entries.back().localExtra, a.entries.back().extra);
 
         const std::string pw = *password ? std::string(password) : "";
         struct Peer {
@@ -941,9 +957,9 @@ TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
         SetWriteTime(f, kMay2008);
     const std::string archive = Pack("fest.zip", files, "");
     std::string bytes = ts::ReadFile(archive);
-    EXPECT_EQ(bytes.size(), 184908u);
+    EXPECT_EQ(bytes.size(), 184980u);
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
-              2668596925u);
+              1246830444u);
 
     // Appending with a comment rewrites the central directory in place.
     std::string more = Make("mehr.txt", TextBytes(70000, 5));
@@ -954,9 +970,9 @@ TEST_F(Writer, AnArchiveOfFixedFilesKeepsItsExactBytes) {
     EXPECT_EQ(writer.AddFile(Program(more), 0), WriteOutcome::Ok);
     EXPECT_EQ(writer.Finish("Zelvanto"), WriteOutcome::Ok);
     bytes = ts::ReadFile(archive);
-    EXPECT_EQ(bytes.size(), 193369u);
+    EXPECT_EQ(bytes.size(), 193459u);
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())),
-              2556515443u);
+              429137181u);
 }
 
 } // namespace
