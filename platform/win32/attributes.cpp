@@ -13,17 +13,24 @@ DWORD GetFileAttributesA(const char* fileName) {
 
 BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
     if (!fileName || !*fileName) return 0;
-    DWORD unixMode = attributes >> 16;
-    DWORD type = unixMode & 0170000;
+    return ::SetFileAttributesA(fileName, host::SystemAttributeWord(attributes));
+}
+
+} // namespace win
+
+namespace host {
+
+::DWORD SystemAttributeWord(win::DWORD attributes) {
+    ::DWORD unixMode = attributes >> 16;
+    ::DWORD type = unixMode & 0170000;
     bool hasUnixMode = type == 0100000 || type == 0040000 || type == 0120000;
-    DWORD word =
+    ::DWORD word =
         attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_TEMPORARY |
                       FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (hasUnixMode && type != 0040000 && !(unixMode & 0222)) word |= FILE_ATTRIBUTE_READONLY;
-    if (word != FILE_ATTRIBUTE_NORMAL) word &= ~DWORD(FILE_ATTRIBUTE_NORMAL);
-    if (word == 0) word = FILE_ATTRIBUTE_NORMAL;
-    return ::SetFileAttributesA(fileName, word);
+    if (word != FILE_ATTRIBUTE_NORMAL) word &= ~::DWORD(FILE_ATTRIBUTE_NORMAL);
+    return word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
 }
 
-} // namespace win
+} // namespace host

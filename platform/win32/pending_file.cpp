@@ -86,16 +86,8 @@ bool PlacePendingFileIn(PendingFile& file, const Folder& folder, const std::stri
 
 // Through the open handle (FileBasicInfo, times left as they are).
 bool SetAttributesThrough(win::HANDLE file, win::DWORD attributes) {
-    ::DWORD unixMode = attributes >> 16;
-    ::DWORD type = unixMode & 0170000;
-    bool hasUnixMode = type == 0100000 || type == 0040000 || type == 0120000;
-    ::DWORD word =
-        attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE |
-                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (hasUnixMode && type != 0040000 && !(unixMode & 0222)) word |= FILE_ATTRIBUTE_READONLY;
     ::FILE_BASIC_INFO info{};
-    info.FileAttributes = word == 0 ? FILE_ATTRIBUTE_NORMAL : word;
+    info.FileAttributes = SystemAttributeWord(attributes);
     return ::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) != 0;
 }
 

@@ -21,6 +21,11 @@
 
 namespace host {
 
+// The attribute word the system is given for a word the program hands in: only the low
+// bits the system lets one set, read-only also for a Unix mode (high 16 bits) without write
+// bits, NORMAL alone or not at all.
+::DWORD SystemAttributeWord(win::DWORD attributes);
+
 // Opens `path` (a program path, which is the host path) with CreateFileA when it is a file
 // on a disk; INVALID_HANDLE_VALUE for anything else (a folder, a pipe, a device such as
 // "NUL" or "COM1") or when it cannot be opened.

@@ -6,6 +6,7 @@
 // take minutes, not hours; they carry the label "slow".
 #include "archive/engine.h"
 #include "support/test_support.h"
+#include "zip_records.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,19 +51,6 @@ bool SameBytes(const std::string& a, const std::string& b) {
             return false;
     }
     return true;
-}
-
-// Whether the archive holds a Zip64 end record; its signature is found by a search
-// from the end, where the records stand.
-bool HasZip64End(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    const std::uint64_t size = fs::file_size(hostPath);
-    const std::uint64_t tail = std::min<std::uint64_t>(size, 1 << 20);
-    std::string bytes(tail, '\0');
-    in.seekg(std::streamoff(size - tail));
-    in.read(bytes.data(), std::streamsize(tail));
-    return bytes.find(std::string("PK\x06\x06", 4)) != std::string::npos &&
-           bytes.find(std::string("PK\x06\x07", 4)) != std::string::npos;
 }
 
 // unzip -t, 7zz t and Python's zipfile (every entry read and its CRC checked, and the
@@ -145,7 +133,7 @@ TEST_F(Zip64, SlowAppendingToAnArchivePastFourGiB) {
             ASSERT_EQ(writer.AddFile(Program(name), 0), archive::WriteOutcome::Ok);
             ASSERT_EQ(writer.Finish(), archive::WriteOutcome::Ok);
         }
-        EXPECT_EQ(HasZip64End(Host("p.zip")), c.zip64);
+        EXPECT_EQ(zip_records::HasZip64End(Host("p.zip")), c.zip64);
         EXPECT_EQ(fs::file_size(Host("p.zip")) > 0xFFFFFFFFull, c.zip64);
 #ifndef _WIN32
         // 7zz takes the prefix for a damaged start; unzip and Python read past it.

@@ -179,4 +179,16 @@ std::size_t RawDeflateSize(const std::string& bytes) {
     return size;
 }
 
+bool HasZip64End(const std::string& hostPath) {
+    std::ifstream in(hostPath, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::uint64_t>(in.tellg());
+    const std::uint64_t tail = std::min<std::uint64_t>(size, 1 << 20);
+    std::string bytes(tail, '\0');
+    in.seekg(std::streamoff(size - tail));
+    in.read(bytes.data(), std::streamsize(tail));
+    return bytes.find(std::string("PK\x06\x06", 4)) != std::string::npos &&
+           bytes.find(std::string("PK\x06\x07", 4)) != std::string::npos;
+}
+
 } // namespace zip_records

@@ -70,4 +70,8 @@ std::uint32_t Crc(const std::string& bytes);
 // strategy) of `bytes`.
 std::size_t RawDeflateSize(const std::string& bytes);
 
+// Whether the last MiB of the archive at `hostPath` holds a Zip64 end record and its
+// locator (their signatures, searched from the end where the records stand).
+bool HasZip64End(const std::string& hostPath);
+
 } // namespace zip_records

@@ -1,6 +1,7 @@
 // An archive of 70,000 entries gets the Zip64 end records, is accepted by unzip -t, 7zz t
 // and Python and extracted whole. Linux only: under Wine every one of the 140,000 files
 // made goes through the Wine server, and the case did not end within 25 minutes.
+#include "../zip_records.h"
 #include "archive/engine.h"
 #include "support/test_support.h"
 
@@ -15,18 +16,6 @@ namespace {
 
 namespace ts = testing_support;
 namespace fs = std::filesystem;
-
-// Whether the archive's tail holds a Zip64 end record and its locator.
-bool HasZip64End(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    const std::uint64_t size = fs::file_size(hostPath);
-    const std::uint64_t tail = std::min<std::uint64_t>(size, 1 << 20);
-    std::string bytes(tail, '\0');
-    in.seekg(std::streamoff(size - tail));
-    in.read(bytes.data(), std::streamsize(tail));
-    return bytes.find(std::string("PK\x06\x06", 4)) != std::string::npos &&
-           bytes.find(std::string("PK\x06\x07", 4)) != std::string::npos;
-}
 
 class Zip64Count : public ::testing::Test {
   protected:
@@ -54,7 +43,7 @@ TEST_F(Zip64Count, SlowAnArchiveOfSeventyThousandEntries) {
         EXPECT_EQ(failures, 0);
         ASSERT_EQ(writer.Finish(), archive::WriteOutcome::Ok);
     }
-    EXPECT_TRUE(HasZip64End(Host("viele.zip")));
+    EXPECT_TRUE(zip_records::HasZip64End(Host("viele.zip")));
     const std::string quoted = "'" + Host("viele.zip") + "'";
     EXPECT_EQ(0, ts::Run("unzip -tq " + quoted + " > /dev/null")) << "unzip -t";
     EXPECT_EQ(0, ts::Run("7zz t -bso0 -bsp0 " + quoted)) << "7zz t";
