@@ -28,6 +28,8 @@ import tempfile
 import time
 import zipfile
 
+import test_interop as interop  # beside this file
+
 ZONE = "Europe/Berlin"
 WINTER_NOW = calendar.timegm((2026, 1, 15, 12, 0, 0, 0, 0, 0))
 SUMMER_NOW = calendar.timegm((2026, 7, 15, 12, 0, 0, 0, 0, 0))
@@ -70,20 +72,8 @@ def run(argv, now, cwd=None):
     return done.returncode, done.stdout.decode("utf-8", "replace")
 
 
-class Case:
-    def __init__(self, tool, windows):
-        self.tool = tool
-        self.windows = windows
-        self.failures = []
-
-    def check(self, ok, what):
-        if not ok:
-            self.failures.append(what)
-        return ok
-
-    def path(self, path):
-        path = os.path.abspath(path)
-        return "Z:" + path.replace("/", "\\") if self.windows else path
+class Case(interop.Case):
+    """The interoperability test's case, with the engine run at a fixed "now"."""
 
     def engine(self, now, *args, cwd=None):
         return run(self.tool + list(args), now, cwd)
