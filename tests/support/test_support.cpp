@@ -85,6 +85,23 @@ void WriteFile(const std::string& hostPath, const std::string& bytes) {
     out << bytes;
 }
 
+std::vector<EverydayName> EverydayNames() {
+    const char* source = std::getenv("ZELVANTO_SOURCE_DIR");
+    std::filesystem::path table = source && *source
+                                      ? std::filesystem::path(source) / "tests"
+                                      : std::filesystem::path(__FILE__).parent_path().parent_path();
+    std::ifstream in(table / "data" / "everyday_names.txt", std::ios::binary);
+    std::vector<EverydayName> names;
+    std::string line, what;
+    while (std::getline(in, line)) {
+        if (line.rfind("# ", 0) == 0)
+            what = line.substr(2);
+        else if (!line.empty())
+            names.push_back({what, line});
+    }
+    return names;
+}
+
 bool Exists(const std::string& hostPath) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(hostPath, ec));

@@ -1,8 +1,18 @@
 #pragma once
 // Small helpers shared by the test programs.
 #include <string>
+#include <vector>
 
 namespace testing_support {
+
+// One name of the shared table tests/data/everyday_names.txt: what it stands for and the
+// name itself (UTF-8, "/" between folders).
+struct EverydayName {
+    std::string what;
+    std::string name;
+};
+// The table, read from the source folder (ZELVANTO_SOURCE_DIR, else beside this file).
+std::vector<EverydayName> EverydayNames();
 
 // A fresh folder under $TMPDIR (Linux) or the user's temporary folder (Windows), as a
 // host path without a trailing separator, removed with its contents when the object goes.
