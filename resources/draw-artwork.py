@@ -6,9 +6,10 @@
                on an orange-to-red background
   browse.jpg   23 x 23 baseline JPEG, three components: a yellow folder
   icon.png     32 x 32, 256-colour palette: a dark red arrow pointing down
-  icon-48.png, icon-128.png, icon-256.png
-               the same icon at the desktop theme's larger sizes
-  icon.ico     the 32 x 32 icon as a Windows icon resource (8 bits per pixel)
+  icon-16.png, icon-24.png, icon-48.png, icon-128.png, icon-256.png
+               the same icon at the desktop theme's other sizes
+  icon.ico     the Windows icon resource: 16, 24, 32 and 48 pixels as 8-bit bitmaps,
+               256 pixels as the PNG (the sizes of the taskbar, Explorer and Alt+Tab)
 
 Python's standard library draws and writes the PNG and ICO files; ImageMagick's convert
 turns the folder picture into a baseline JPEG. Run it from anywhere; the results are
@@ -138,7 +139,8 @@ def browse():
 
 
 # --- icon ----------------------------------------------------------------------------
-ICON_SIZES = (32, 48, 128, 256)  # 32 is built into the program; all go to the desktop theme
+ICON_SIZES = (16, 24, 32, 48, 128, 256)  # 32 is built into the program; all go to the desktop theme
+ICO_SIZES = (16, 24, 32, 48, 256)  # the Windows icon's images; 256 is stored as PNG
 
 
 def icon_pixels(n):
@@ -186,22 +188,38 @@ def icon():
         rows = [bytes(r) for r in icon_pixels(n)]
         png(os.path.join(HERE, name), n, n, rows, 8, 3, palette, 0)
 
-    # ICO: one 32 x 32 image, BITMAPINFOHEADER at 8 bits, rows bottom-up, then the AND mask.
-    n = 32
-    idx = icon_pixels(n)
-    xor = b"".join(bytes(idx[y]) for y in reversed(range(n)))
-    mask_rows = []
-    for y in reversed(range(n)):
-        bits = 0
-        for x in range(n):
-            bits = (bits << 1) | (1 if idx[y][x] == 0 else 0)
-        mask_rows.append(struct.pack(">I", bits))
+    # ICO: a directory of every image, then the images. A bitmap image is a
+    # BITMAPINFOHEADER at 8 bits (twice the height: colours, then the AND mask), the
+    # palette, the rows bottom-up, then the mask rows, each row padded to 4 bytes.
     colours = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
-    info = struct.pack("<IiiHHIIiiII", 40, n, n * 2, 1, 8, 0, len(xor) + len(mask_rows) * 4, 0, 0, 256, 0)
-    image = info + colours + xor + b"".join(mask_rows)
-    header = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", n, n, 0, 0, 1, 8, len(image), 22)
+    images = []
+    for n in ICO_SIZES:
+        if n == 256:
+            with open(os.path.join(HERE, "icon-256.png"), "rb") as f:
+                images.append((n, f.read()))
+            continue
+        idx = icon_pixels(n)
+        stride = (n + 3) // 4 * 4
+        xor = b"".join(bytes(idx[y]) + bytes(stride - n) for y in reversed(range(n)))
+        mask_stride = (n + 31) // 32 * 4
+        mask = b""
+        for y in reversed(range(n)):
+            bits = 0
+            for x in range(n):
+                bits = (bits << 1) | (1 if idx[y][x] == 0 else 0)
+            bits <<= mask_stride * 8 - n
+            mask += bits.to_bytes(mask_stride, "big")
+        info = struct.pack("<IiiHHIIiiII", 40, n, n * 2, 1, 8, 0, len(xor) + len(mask), 0, 0, 256, 0)
+        images.append((n, info + colours + xor + mask))
+    offset = 6 + 16 * len(images)
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    for n, image in images:
+        # Width and height 0 stand for 256; a PNG image names its own depth (32 bits).
+        directory += struct.pack("<BBBBHHII", n % 256, n % 256, 0, 0, 1, 32 if n == 256 else 8,
+                                 len(image), offset)
+        offset += len(image)
     with open(os.path.join(HERE, "icon.ico"), "wb") as f:
-        f.write(header + image)
+        f.write(directory + b"".join(image for _, image in images))
 
 
 if __name__ == "__main__":

@@ -3,7 +3,7 @@
 # Windows has: a statically linked program needs nothing copied beside it.
 cmake_minimum_required(VERSION 3.25)
 set(windows_dlls advapi32.dll bcrypt.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll
-    msvcrt.dll ole32.dll shell32.dll shlwapi.dll user32.dll ws2_32.dll wsock32.dll)
+    msvcrt.dll ole32.dll shell32.dll shlwapi.dll user32.dll version.dll ws2_32.dll wsock32.dll)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} cannot read ${PROGRAM}")
