@@ -30,8 +30,17 @@ constexpr int kIdBase = 1000;
 // an event.
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The system's default GUI font.
+// The system's DPI (scale.cpp), and `pixels` at 96 DPI in pixels at that DPI: the program
+// gives every position and size for 96 DPI, and the backend scales each where it makes a
+// window or control.
+int Dpi();
+int Scaled(int pixels);
+// The system's default GUI font (made at the system's DPI by the system).
 HFONT GuiFont();
+// The 24-bit picture `rgb` of width x height at scaledWidth x scaledHeight, each pixel the
+// mean of the source area it covers.
+std::vector<unsigned char> ScaledPicture(int width, int height, const unsigned char* rgb,
+                                         int scaledWidth, int scaledHeight);
 
 struct ControlRec {
     Kind kind;

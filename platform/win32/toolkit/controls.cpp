@@ -1,6 +1,7 @@
 // The Win32 backend's windows and controls: the system's own control classes. Controls
 // on a tab page are children of the page, so their coordinates are the page's as the
-// program gives them. Texts are cp1252, the ANSI code page: they pass unchanged.
+// program gives them, scaled to the system's DPI (scale.cpp). Texts are cp1252, the ANSI code page:
+// they pass unchanged.
 #include "platform/win32/toolkit/backend.h"
 
 #include "platform/event_queue.h"
@@ -25,7 +26,7 @@ HWND Place(int id, Kind kind, const char* windowClass, const std::string& text, 
     if (!CanCreate(id)) return nullptr;
     auto& s = S();
     HWND hwnd = ::CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                  x, y, w, h, s.parent,
+                                  Scaled(x), Scaled(y), Scaled(w), Scaled(h), s.parent,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBase + id)),
                                   ::GetModuleHandleA(nullptr), nullptr);
     if (!hwnd) return nullptr;
@@ -60,8 +61,8 @@ void PlacePages(ControlRec& tabs) {
     // 2 pixels in from the left, below the header rows, 4 pixels narrower than the tab
     // control's client area and H + 6 pixels lower, where H is the header rows' height.
     for (HWND page : tabs.pages)
-        ::SetWindowPos(page, nullptr, 2, header + 4, client.right - 4, client.bottom - header - 6,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(page, nullptr, Scaled(2), header + Scaled(4), client.right - Scaled(4),
+                       client.bottom - header - Scaled(6), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ShowSelectedPage(ControlRec& tabs) {
@@ -91,12 +92,13 @@ bool OpenWindow(int window, int x, int y, int width, int height, const std::stri
     auto ownerIt = s.windows.find(owner);
     HWND ownerWindow = ownerIt == s.windows.end() ? nullptr : ownerIt->second.hwnd;
     const DWORD windowStyle = WindowStyle(style);
-    // The outer size that gives the asked client area with this style.
-    RECT outer{0, 0, width, height};
+    // The outer size that gives the asked client area (at the system's DPI) with this style.
+    RECT outer{0, 0, Scaled(width), Scaled(height)};
     ::AdjustWindowRectEx(&outer, windowStyle, FALSE, WS_EX_CONTROLPARENT);
-    HWND hwnd = ::CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(), windowStyle, x,
-                                  y, outer.right - outer.left, outer.bottom - outer.top,
-                                  ownerWindow, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd =
+        ::CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(), windowStyle, Scaled(x),
+                          Scaled(y), outer.right - outer.left, outer.bottom - outer.top,
+                          ownerWindow, nullptr, ::GetModuleHandleA(nullptr), nullptr);
     if (!hwnd) return false;
     if (s.icon) {
         ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s.icon));

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <vector>
 
 namespace tk::win32 {
 
@@ -76,14 +77,11 @@ using namespace win32;
 // --- Resources ------------------------------------------------------------------------
 FontId LoadFont(const std::string& typeface, int points, bool bold) {
     if (typeface.empty() || points <= 0 || typeface.size() >= LF_FACESIZE) return 0;
-    // Points to pixels with the screen's logical resolution; a negative height asks for
-    // the character height rather than the cell height.
-    HDC screen = ::GetDC(nullptr);
-    int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ::ReleaseDC(nullptr, screen);
+    // Points to pixels at the system's DPI; a negative height asks for the character
+    // height rather than the cell height.
     HFONT font =
-        ::CreateFontA(-::MulDiv(points, dpi, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
-                      FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+        ::CreateFontA(-::MulDiv(points, Dpi(), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                      FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                       DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, typeface.c_str());
     if (!font) return 0;
     FontId id = S().nextFont++;
@@ -100,6 +98,14 @@ void FreeFont(FontId font) {
 
 ImageId CreateImage(int width, int height, const unsigned char* rgb) {
     if (width <= 0 || height <= 0 || !rgb) return 0;
+    // The picture at the system's DPI, as the controls that show it.
+    std::vector<unsigned char> scaled;
+    if (Scaled(width) != width || Scaled(height) != height) {
+        scaled = ScaledPicture(width, height, rgb, Scaled(width), Scaled(height));
+        width = Scaled(width);
+        height = Scaled(height);
+        rgb = scaled.data();
+    }
     // A top-down 24-bit DIB section: rows of blue, green, red, each padded to 4 bytes.
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
