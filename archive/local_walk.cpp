@@ -196,8 +196,8 @@ WalkStep LocalWalk::Next(WalkedEntry& entry, const std::string& password) {
         }
         // The descriptor: the CRC-32, then the stored and plain sizes (64-bit for an
         // entry with Zip64 fields), perhaps after a signature.
-        const std::uint64_t descAt = dataAt + stored;
         if (stored > size_ - dataAt) return Stop(WalkStep::Cut);
+        const std::uint64_t descAt = dataAt + stored;
         const int width = zip64 ? 8 : 4;
         unsigned char d[24] = {};
         const auto n = std::uint32_t(std::min<std::uint64_t>(size_ - descAt, sizeof d));

@@ -14,6 +14,7 @@
 
 #include "archive/engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -50,16 +51,21 @@ void Prepare() {
 }
 
 // What the archive says of its entries: every (CRC-32, size) pair of the central directory,
-// walked as extraction walks it; or, when it has none that minizip finds, the input itself,
-// in which a walked entry's CRC-32 and size stand (in its local header or data descriptor,
-// the size perhaps in a Zip64 field).
+// walked as extraction walks it. An archive that begins with a local header may instead be
+// walked from its local headers (its end records missing, or not its own): a walked
+// entry's CRC-32 and size then stand in the input (in its local header or data descriptor,
+// the size perhaps in a Zip64 field), and there are no more entries than local header
+// signatures.
 struct Entries {
     std::set<std::pair<std::uint32_t, std::uint64_t>> central;
-    std::string input; // walked when not empty
-    std::uint64_t count = 0;
+    std::uint64_t centralCount = 0;
+    std::string input;
+    bool walkable = false;
+    std::uint64_t signatures = 0;
 
     bool Holds(std::uint32_t crc, std::uint64_t size) const {
-        if (input.empty()) return central.count({crc, size}) != 0;
+        if (central.count({crc, size})) return true;
+        if (!walkable) return false;
         auto among = [&](std::uint64_t value, int width) {
             std::string bytes;
             for (int i = 0; i < width; ++i)
@@ -68,26 +74,25 @@ struct Entries {
         };
         return among(crc, 4) && (among(size, 8) || (size <= 0xFFFFFFFFu && among(size, 4)));
     }
+    std::uint64_t count() const {
+        return walkable ? std::max(centralCount, signatures) : centralCount;
+    }
 };
 
 Entries EntryData(const std::string& host, const std::uint8_t* data, std::size_t size) {
     Entries entries;
-    std::set<std::pair<std::uint32_t, std::uint64_t>>& central = entries.central;
-    std::uint64_t& count = entries.count;
+    entries.input.assign(reinterpret_cast<const char*>(data), size);
+    entries.walkable = entries.input.rfind("PK\x03\x04", 0) == 0;
+    for (std::size_t at = 0; (at = entries.input.find("PK\x03\x04", at)) != std::string::npos; ++at)
+        ++entries.signatures;
     unzFile zip = unzOpen64(host.c_str());
-    if (!zip) {
-        entries.input.assign(reinterpret_cast<const char*>(data), size);
-        for (std::size_t at = 0; (at = entries.input.find("PK\x03\x04", at)) != std::string::npos;
-             ++at)
-            ++count;
-        return entries;
-    }
+    if (!zip) return entries;
     for (int step = unzGoToFirstFile(zip); step == UNZ_OK; step = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             continue;
-        ++count;
-        central.insert({std::uint32_t(info.crc), info.uncompressed_size});
+        ++entries.centralCount;
+        entries.central.insert({std::uint32_t(info.crc), info.uncompressed_size});
     }
     unzClose(zip);
     return entries;
@@ -123,7 +128,7 @@ void CheckDestination(const fuzzing::Tree& before, const fuzzing::Tree& after,
 
 void Extract(const std::string& folder, const std::string& password, int keepPaths,
              const Entries& entries) {
-    const std::uint64_t entryCount = entries.count;
+    const std::uint64_t entryCount = entries.count();
     const std::string dest = Root() + "/" + folder;
     const fuzzing::Tree outside = fuzzing::Picture(Root(), {kPrepared, kFresh});
     const fuzzing::Tree inside = fuzzing::Picture(dest);
