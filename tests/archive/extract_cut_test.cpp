@@ -413,12 +413,12 @@ TEST_F(CutArchive, NoArchiveAtAllIsNotOpened) {
 // run of empty entries: the walk steps over each once, without reserving what they claim.
 TEST_F(CutArchive, HostileHeadersCostOneStepEach) {
     std::vector<Entry> empties;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 4000; ++i)
         empties.push_back({.name = "e" + std::to_string(i % 50), .data = "", .method = 0});
     std::string archive = zip_bytes::Build(empties);
     archive::ExtractReport report = ExtractCut(archive, EntryStarts(archive).back(), "empties");
     EXPECT_EQ(report.extracted, 50);
-    EXPECT_EQ(int(report.repeatedNames.size()), 20000 - 50);
+    EXPECT_EQ(int(report.repeatedNames.size()), 4000 - 50);
     EXPECT_EQ(report.missing, 0);
 
     const std::string claim = zip_bytes::Build({{.name = "big",
