@@ -119,8 +119,13 @@ class ZipReader {
     ZipReader(ZipReader&&) noexcept;
     ZipReader& operator=(ZipReader&&) noexcept;
 
-    // Opens the archive at `path` (one this reader had open is closed first).
+    // Opens the archive at `path` (one this reader had open is closed first). An archive
+    // whose end records are missing opens too when it begins with a local header: its
+    // entries are then those whole in the file, walked from its start, up to the first
+    // that is cut or damaged or whose end only a password tells (that one included).
     ReadOutcome Open(const std::string& path);
+    // Whether the open archive is one whose end records are missing.
+    bool IsIncomplete() const;
     ReadOutcome First();
     ReadOutcome Next();
     // The central record under the cursor, its name in local form.

@@ -6,6 +6,7 @@
 #include "archive/entry_data.h"
 #include "archive/entry_info.h"
 #include "archive/entry_times.h"
+#include "archive/local_walk.h"
 #include "archive/zip_input.h"
 
 #include "platform/folders.h"
@@ -236,12 +237,14 @@ constexpr std::uint64_t kLocalHeaderFixed = 30;
 
 // What one extraction keeps over its entries.
 struct Extraction {
+    // `archive` is null when the entries are walked from their local headers; the claims
+    // then have no directory to keep clear of.
     Extraction(unzFile archive_, ArchiveInput* input_, const std::string& destFolder,
                const ExtractOptions& options_)
         : archive(archive_), input(input_), options(options_),
           pattern(options_.pattern.empty() ? kDefaultPattern : options_.pattern), dest(destFolder),
           keepPaths(options_.keepPaths), work(options_.wholeEntryLimit),
-          claims(CentralDirectoryStart(input_)) {
+          claims(archive_ ? CentralDirectoryStart(input_) : std::nullopt) {
         if (dest.empty() || dest.back() != '\\') dest += '\\';
     }
     Extraction(const Extraction&) = delete;
@@ -401,13 +404,9 @@ Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info
                                    run.written));
 }
 
-// The entry under the cursor, from its central record to its file. Leaves in run.name
-// the name its report carries: the previous one when the record cannot be read, none
-// when it is not selected, its place below the destination once it opened.
-Outcome ExtractEntry(Extraction& run) {
-    ArchiveEntryInfo info;
-    EntryDetails details;
-    if (ReadEntryInfo(run.archive, *run.record, info, details) != UNZ_OK) return Outcome::Passed;
+// One entry, from its record to its file. Leaves in run.name the name its report
+// carries: none when it is not selected, its place below the destination once it opened.
+Outcome ExtractEntry(Extraction& run, const ArchiveEntryInfo& info, const EntryDetails& details) {
     run.name = info.name;
     ++run.visited;
     if (!Selected(run, info)) {
@@ -460,13 +459,77 @@ Outcome ExtractEntry(Extraction& run) {
     return outcome;
 }
 
+// The entry under minizip's cursor, from its central record. When the record cannot be
+// read, run.name keeps the previous entry's name.
+Outcome ExtractEntry(Extraction& run) {
+    ArchiveEntryInfo info;
+    EntryDetails details;
+    if (ReadEntryInfo(run.archive, *run.record, info, details) != UNZ_OK) return Outcome::Passed;
+    return ExtractEntry(run, info, details);
+}
+
+// The folders' times, once everything is written, and the closing report.
+void Finish(Extraction& run) {
+    for (const auto& [relative, time] : run.folderTimes)
+        if (OpenFolders(run, relative) == host::FolderResult::Ok)
+            host::SetFolderTime(run.chain.back(), time);
+    Report(run.options.entryProgress, std::string(), 100.0L);
+}
+
+// An archive whose end records are missing or cannot be read (or are not its own):
+// every entry that is whole in the file, walked from its start (archive/local_walk.h),
+// extracted as from a central record. The entry that ends the walk is counted: missing
+// when it is cut or damaged, a wrong password when only the password would tell where it
+// ends. The share reported after each entry is that of the file walked so far. A file
+// that does not begin with a whole local header is no archive at all.
+ExtractReport ExtractWalked(const std::string& archivePath, const std::string& destFolder,
+                            const ExtractOptions& options) {
+    std::unique_ptr<ArchiveInput, void (*)(ArchiveInput*)> input(OpenArchiveInput(archivePath),
+                                                                 CloseArchiveInput);
+    if (!input || !BeginsWithLocalHeader(input.get())) return ExtractReport{};
+
+    Extraction run(nullptr, input.get(), destFolder, options);
+    run.report.opened = 1;
+    run.report.incomplete = 1;
+    LocalWalk walk(input.get());
+    WalkedEntry entry;
+    for (bool more = true; more;) {
+        switch (walk.Next(entry, options.password)) {
+        case WalkStep::Entry:
+            Count(run, ExtractEntry(run, entry.info, entry.details));
+            break;
+        case WalkStep::Locked:
+            ++run.visited;
+            run.name.clear();
+            if (Selected(run, entry.info)) Count(run, Outcome::WrongPassword);
+            more = false;
+            break;
+        case WalkStep::Cut:
+            ++run.report.missing;
+            run.name.clear();
+            more = false;
+            break;
+        case WalkStep::End:
+            more = false;
+            continue;
+        }
+        Report(options.entryProgress, run.name, Percent(walk.position(), walk.size()));
+    }
+    Finish(run);
+    return run.report;
+}
+
 } // namespace
 
 ExtractReport Extract(const std::string& archivePath, const std::string& destFolder,
                       const ExtractOptions& options) {
     ArchiveInput* input = nullptr;
     unzFile archive = OpenArchiveForReading(archivePath, &input);
-    if (!archive) return ExtractReport{};
+    if (archive && EndRecordsAreNotTheFilesOwn(input)) {
+        unzClose(archive);
+        archive = nullptr;
+    }
+    if (!archive) return ExtractWalked(archivePath, destFolder, options);
 
     Extraction run(archive, input, destFolder, options);
     run.report.opened = 1;
@@ -478,10 +541,7 @@ ExtractReport Extract(const std::string& archivePath, const std::string& destFol
         Count(run, ExtractEntry(run));
         Report(options.entryProgress, run.name, Percent(run.visited, entryTotal));
     }
-    for (const auto& [relative, time] : run.folderTimes)
-        if (OpenFolders(run, relative) == host::FolderResult::Ok)
-            host::SetFolderTime(run.chain.back(), time);
-    Report(options.entryProgress, std::string(), 100.0L);
+    Finish(run);
     unzClose(archive);
     return run.report;
 }

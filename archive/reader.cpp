@@ -3,6 +3,7 @@
 #include "archive/engine.h"
 #include "archive/entry_info.h"
 #include "archive/entry_times.h"
+#include "archive/local_walk.h"
 #include "archive/zip_input.h"
 
 #include <algorithm>
@@ -109,12 +110,34 @@ int ReadEntryInfo(void* unz, EntryRecordBuffer& buffer, ArchiveEntryInfo& info,
 
 namespace archive {
 
+// An archive open through minizip, or, when its end records are missing, one whose local
+// headers are walked from the start (without a password: the listing ends at an encrypted
+// entry whose end only the password tells, after that entry).
 struct OpenReader {
     unzFile zip = nullptr;
+    ArchiveInput* input = nullptr; // walked, when zip is null
+    std::unique_ptr<LocalWalk> walk;
+    WalkedEntry entry;
+    WalkStep step = WalkStep::End;
     OpenReader() = default;
     OpenReader(const OpenReader&) = delete;
     OpenReader& operator=(const OpenReader&) = delete;
-    ~OpenReader() { unzClose(zip); }
+    ~OpenReader() {
+        if (zip) unzClose(zip);
+        walk.reset();
+        CloseArchiveInput(input);
+    }
+
+    // The walk's next entry as minizip would answer for it.
+    int Walk(bool first) {
+        if (first) walk = std::make_unique<LocalWalk>(input);
+        if (first || step == WalkStep::Entry)
+            step = walk->Next(entry, std::string());
+        else
+            step = WalkStep::End; // at the end, or after an entry whose end is unknown
+        return step == WalkStep::Entry || step == WalkStep::Locked ? UNZ_OK
+                                                                   : UNZ_END_OF_LIST_OF_FILE;
+    }
 };
 
 ZipReader::ZipReader() = default;
@@ -144,12 +167,27 @@ ReadOutcome ZipReader::Done(int code) {
 
 ReadOutcome ZipReader::Open(const std::string& path) {
     held_.reset();
-    unzFile zip = OpenArchiveForReading(path);
-    code_ = zip ? UNZ_OK : ARCHIVE_FAILED;
-    if (!zip) return ReadOutcome::NotOpen;
+    ArchiveInput* opened = nullptr;
+    unzFile zip = OpenArchiveForReading(path, &opened);
+    if (zip && EndRecordsAreNotTheFilesOwn(opened)) {
+        unzClose(zip);
+        zip = nullptr;
+    }
+    ArchiveInput* input = zip ? nullptr : OpenArchiveInput(path);
+    if (input && !BeginsWithLocalHeader(input)) {
+        CloseArchiveInput(input);
+        input = nullptr;
+    }
+    code_ = zip || input ? UNZ_OK : ARCHIVE_FAILED;
+    if (!zip && !input) return ReadOutcome::NotOpen;
     held_ = std::make_unique<OpenReader>();
     held_->zip = zip;
+    held_->input = input;
     return ReadOutcome::Ok;
+}
+
+bool ZipReader::IsIncomplete() const {
+    return held_ && !held_->zip;
 }
 
 ReadOutcome ZipReader::First() {
@@ -157,7 +195,7 @@ ReadOutcome ZipReader::First() {
         code_ = ARCHIVE_FAILED;
         return ReadOutcome::NotOpen;
     }
-    return Done(unzGoToFirstFile(held_->zip));
+    return Done(held_->zip ? unzGoToFirstFile(held_->zip) : held_->Walk(true));
 }
 
 ReadOutcome ZipReader::Next() {
@@ -165,13 +203,21 @@ ReadOutcome ZipReader::Next() {
         code_ = ARCHIVE_FAILED;
         return ReadOutcome::NotOpen;
     }
-    return Done(unzGoToNextFile(held_->zip));
+    return Done(held_->zip ? unzGoToNextFile(held_->zip) : held_->Walk(false));
 }
 
 ReadOutcome ZipReader::Entry(ArchiveEntryInfo& info) {
     if (!held_) {
         code_ = ARCHIVE_FAILED;
         return ReadOutcome::NotOpen;
+    }
+    if (!held_->zip) {
+        if (held_->step != WalkStep::Entry && held_->step != WalkStep::Locked) {
+            info = ArchiveEntryInfo{};
+            return Done(UNZ_PARAMERROR);
+        }
+        info = held_->entry.info;
+        return Done(UNZ_OK);
     }
     auto buffer = std::make_unique<EntryRecordBuffer>();
     EntryDetails details;

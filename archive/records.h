@@ -15,7 +15,12 @@ constexpr int ARCHIVE_ABORTED = -666;
 // Why selected entries of an extraction were not written, counted by reason, so that the
 // caller can tell the user.
 struct ArchiveExtractReport {
-    int opened = 0;        // 1 when the archive opened
+    int opened = 0; // 1 when the archive opened
+    // 1 when the archive's end records are missing or cannot be read (a download that
+    // broke off): its entries were then found by walking them from the start of the file,
+    // up to the first one that runs past the end or is damaged.
+    int incomplete = 0;
+    int missing = 0;       // that entry: begun in the file, but not whole there (0 or 1)
     int unsafeName = 0;    // the name would leave destFolder, passes through a link, holds
                            // a NUL byte, is 500 bytes or longer, or has no cp1252 form
     int wrongPassword = 0; // encrypted, and no password set or the password does not fit

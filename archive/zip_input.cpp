@@ -2,6 +2,7 @@
 #include "archive/zip_input.h"
 
 #include "archive/archive.h"
+#include "archive/local_walk.h"
 #include "archive/zip_position.h"
 
 #include "platform/random_access.h"
@@ -149,6 +150,18 @@ unzFile OpenArchiveForReading(const std::string& path, ArchiveInput** input) {
     return archive;
 }
 
+ArchiveInput* OpenArchiveInput(const std::string& path) {
+    return static_cast<ArchiveInput*>(Open(nullptr, path.c_str(), ZLIB_FILEFUNC_MODE_READ));
+}
+
+void CloseArchiveInput(ArchiveInput* input) {
+    delete input;
+}
+
+std::uint64_t ArchiveInputSize(ArchiveInput* input) {
+    return input ? input->size : 0;
+}
+
 std::int64_t ReadArchive(ArchiveInput* input, std::uint64_t offset, void* out, std::uint32_t size) {
     if (!input) return -1;
     if (offset < input->lead) return -1; // entries' data never lies in the shown lead
@@ -177,7 +190,15 @@ std::uint64_t OffsetInArchive(ArchiveInput* input, std::uint64_t fileOffset) {
     return fileOffset + (input ? input->lead : 0);
 }
 
-std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input) {
+namespace {
+
+// Where the central directory begins in the file, and where the end records say it begins
+// (counted from the archive's first byte), from the last end record in the file's tail.
+struct DirectoryPlace {
+    std::uint64_t inFile = 0, recorded = 0;
+};
+
+std::optional<DirectoryPlace> FindDirectory(ArchiveInput* input) {
     if (!input) return std::nullopt;
     // The end record (22 bytes and a comment of up to 65535) lies in the file's tail.
     constexpr std::uint64_t kEndRecord = 22, kTail = kEndRecord + 65535;
@@ -192,6 +213,7 @@ std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input) {
         if (std::memcmp(&tail[at], kEndRecordSignature, 4) != 0) continue;
         const std::uint64_t end = from + at;
         std::uint64_t directory = Little(&tail[at + 12], 4);
+        const std::uint64_t recorded = Little(&tail[at + 16], 4);
         // A Zip64 end record and its locator stand between the directory and the end
         // record whenever the locator is there, whatever the end record's fields hold.
         unsigned char locator[4] = {};
@@ -208,10 +230,24 @@ std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input) {
                 return std::nullopt;
             directory = Little(record + 40, 8);
             if (directory > end - 20 - sizeof record) return std::nullopt;
-            return end - 20 - sizeof record - directory + input->lead;
+            return DirectoryPlace{end - 20 - sizeof record - directory, Little(record + 48, 8)};
         }
         if (directory > end) return std::nullopt;
-        return end - directory + input->lead;
+        return DirectoryPlace{end - directory, recorded};
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input) {
+    std::optional<DirectoryPlace> place = FindDirectory(input);
+    if (!place) return std::nullopt;
+    return place->inFile + input->lead;
+}
+
+bool EndRecordsAreNotTheFilesOwn(ArchiveInput* input) {
+    if (!input || input->lead != 0 || !BeginsWithLocalHeader(input)) return false;
+    std::optional<DirectoryPlace> place = FindDirectory(input);
+    return !place || place->inFile != place->recorded;
 }

@@ -17,6 +17,15 @@ struct ArchiveInput;
 // the file for ReadArchive.
 unzFile OpenArchiveForReading(const std::string& path, ArchiveInput** input = nullptr);
 
+// The same file opened by itself, without minizip, for walking an archive whose end
+// records are missing (archive/local_walk.h); null when it cannot be opened. Closed with
+// CloseArchiveInput.
+ArchiveInput* OpenArchiveInput(const std::string& path);
+void CloseArchiveInput(ArchiveInput* input);
+
+// The file's size, as offsets for ReadArchive count it.
+std::uint64_t ArchiveInputSize(ArchiveInput* input);
+
 // Reads `size` bytes at `offset`, an offset as minizip reports it (for instance
 // unzGetCurrentFileZStreamPos64): copied from a buffer when they lie in one (the data of
 // a small entry comes in with its local header), read from the file straight into `out`
@@ -32,3 +41,11 @@ std::uint64_t OffsetInArchive(ArchiveInput* input, std::uint64_t fileOffset);
 // end record where the end record defers to it. So it holds for an archive behind other
 // bytes too. None when no end record is found.
 std::optional<std::uint64_t> CentralDirectoryStart(ArchiveInput* input);
+
+// Whether the end records minizip found are not the file's own, though the file begins
+// with a local header: none is whole in the file (the file ends inside the last one, and
+// minizip took what it found), or they place the archive further on (the file's own end
+// is missing and the last entry that is whole holds a zip archive, stored: its end
+// records are the last in the file). The file's entries are then walked
+// (archive/local_walk.h).
+bool EndRecordsAreNotTheFilesOwn(ArchiveInput* input);

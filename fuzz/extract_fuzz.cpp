@@ -4,13 +4,17 @@
 // length and flattening them for odd ones. Findings:
 //  - anything outside the destination appears, changes or goes (the archive included);
 //  - a file in the destination is new or changed, yet its bytes are not the whole data of
-//    an entry (its CRC-32 and size match no entry of the central directory), or a file
-//    that was there is gone, or a link appears;
-//  - more files counted than the archive has entries, or a progress report outside 0-100.
+//    an entry (its CRC-32 and size match no entry of the central directory; for an archive
+//    whose end is missing, whose entries are walked from their local headers: its CRC-32
+//    and size are not both among the input's bytes), or a file that was there is gone, or
+//    a link appears;
+//  - more files counted than the archive has entries (or, walked, local header signatures),
+//    or a progress report outside 0-100.
 #include "fuzz_support.h"
 
 #include "archive/engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -46,19 +50,49 @@ void Prepare() {
     fs::create_symlink("../../../outside", dest + "/link");
 }
 
-// Every (CRC-32, size) pair of the central directory, walked as extraction walks it.
-std::set<std::pair<std::uint32_t, std::uint64_t>> EntryData(const std::string& host,
-                                                            std::uint64_t& count) {
-    std::set<std::pair<std::uint32_t, std::uint64_t>> entries;
-    count = 0;
+// What the archive says of its entries: every (CRC-32, size) pair of the central directory,
+// walked as extraction walks it. An archive that begins with a local header may instead be
+// walked from its local headers (its end records missing, or not its own): a walked
+// entry's CRC-32 and size then stand in the input (in its local header or data descriptor,
+// the size perhaps in a Zip64 field), and there are no more entries than local header
+// signatures.
+struct Entries {
+    std::set<std::pair<std::uint32_t, std::uint64_t>> central;
+    std::uint64_t centralCount = 0;
+    std::string input;
+    bool walkable = false;
+    std::uint64_t signatures = 0;
+
+    bool Holds(std::uint32_t crc, std::uint64_t size) const {
+        if (central.count({crc, size})) return true;
+        if (!walkable) return false;
+        auto among = [&](std::uint64_t value, int width) {
+            std::string bytes;
+            for (int i = 0; i < width; ++i)
+                bytes += char((value >> (8 * i)) & 0xFF);
+            return input.find(bytes) != std::string::npos;
+        };
+        return among(crc, 4) && (among(size, 8) || (size <= 0xFFFFFFFFu && among(size, 4)));
+    }
+    std::uint64_t count() const {
+        return walkable ? std::max(centralCount, signatures) : centralCount;
+    }
+};
+
+Entries EntryData(const std::string& host, const std::uint8_t* data, std::size_t size) {
+    Entries entries;
+    entries.input.assign(reinterpret_cast<const char*>(data), size);
+    entries.walkable = entries.input.rfind("PK\x03\x04", 0) == 0;
+    for (std::size_t at = 0; (at = entries.input.find("PK\x03\x04", at)) != std::string::npos; ++at)
+        ++entries.signatures;
     unzFile zip = unzOpen64(host.c_str());
     if (!zip) return entries;
     for (int step = unzGoToFirstFile(zip); step == UNZ_OK; step = unzGoToNextFile(zip)) {
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             continue;
-        ++count;
-        entries.insert({std::uint32_t(info.crc), info.uncompressed_size});
+        ++entries.centralCount;
+        entries.central.insert({std::uint32_t(info.crc), info.uncompressed_size});
     }
     unzClose(zip);
     return entries;
@@ -71,7 +105,7 @@ int CheckPercent(const std::string&, float percent) {
 }
 
 void CheckDestination(const fuzzing::Tree& before, const fuzzing::Tree& after,
-                      const std::set<std::pair<std::uint32_t, std::uint64_t>>& entries) {
+                      const Entries& entries) {
     for (const auto& [path, node] : before) {
         auto found = after.find(path);
         if (found == after.end() || found->second.kind != node.kind)
@@ -87,14 +121,14 @@ void CheckDestination(const fuzzing::Tree& before, const fuzzing::Tree& after,
         const std::string& bytes = node.content;
         auto crc = std::uint32_t(
             crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), uInt(bytes.size())));
-        if (!entries.count({crc, bytes.size()}))
+        if (!entries.Holds(crc, bytes.size()))
             Finding("the file " + path + " is not the whole data of any entry");
     }
 }
 
 void Extract(const std::string& folder, const std::string& password, int keepPaths,
-             const std::set<std::pair<std::uint32_t, std::uint64_t>>& entries,
-             std::uint64_t entryCount) {
+             const Entries& entries) {
+    const std::uint64_t entryCount = entries.count();
     const std::string dest = Root() + "/" + folder;
     const fuzzing::Tree outside = fuzzing::Picture(Root(), {kPrepared, kFresh});
     const fuzzing::Tree inside = fuzzing::Picture(dest);
@@ -128,10 +162,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string archive = Root() + "/" + kArchive;
     fuzzing::WriteBytes(archive, data, size);
-    std::uint64_t count = 0;
-    const auto entries = EntryData(archive, count);
+    const Entries entries = EntryData(archive, data, size);
     Prepare();
-    Extract(kPrepared, "", 1, entries, count);
-    Extract(kFresh, "geheim", size % 2 == 0 ? 1 : 0, entries, count);
+    Extract(kPrepared, "", 1, entries);
+    Extract(kFresh, "geheim", size % 2 == 0 ? 1 : 0, entries);
     return 0;
 }

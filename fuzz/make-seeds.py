@@ -141,6 +141,29 @@ ARCHIVES = {
     "same-name-twice": archive([entry(b"a.txt", b"first"), entry(b"A.TXT", b"second")]),
 }
 
+def cut(data, where):
+    """The archive `data` cut off: inside its central directory ("directory"), or at two
+    thirds of its entries ("entries"), as a download that broke off leaves it."""
+    end = data.rfind(b"PK\x05\x06")
+    start = struct.unpack("<I", data[end + 16:end + 20])[0]
+    if where == "directory":
+        return data[: start + 10]
+    return data[: start * 2 // 3]
+
+
+# Archives whose end is missing: their entries are walked from the local headers.
+for _name in ("folders", "names", "damaged", "encrypted", "descriptor-and-comments",
+              "leaving-the-folder", "unix-link", "same-name-twice"):
+    for _where in ("directory", "entries"):
+        ARCHIVES["cut-%s-%s" % (_name, _where)] = cut(ARCHIVES[_name], _where)
+ARCHIVES["cut-stored-zip-inside"] = cut(
+    archive([entry(b"inner.zip", ARCHIVES["folders"], method=0), entry(b"after.txt", b"a")]),
+    "directory")
+ARCHIVES["cut-descriptors"] = cut(
+    archive([entry(b"a.txt", TEXT, descriptor=True), entry(b"empty", method=0, descriptor=True),
+             entry(b"s.txt", TEXT, method=0, descriptor=True), entry(b"z.txt", b"z")]),
+    "directory")
+
 SETTINGS = {
     "first-start": b"Version = 3\r\n",
     "comment-group": b";note\r\n\r\nVersion = 3\r\n[extra]\r\na = b\r\n",

@@ -1,6 +1,6 @@
-// The reader on arbitrary bytes: ArchiveOpenRead, ArchiveFirstEntry and ArchiveGetEntryInfo
-// must not crash, and their results must keep their promises: a record filled on success
-// whose time fields agree with its MS-DOS date, a zeroed record on failure, the caller's
+// The reader on arbitrary bytes: ArchiveOpenRead, ArchiveFirstEntry, ArchiveGetEntryInfo and
+// ArchiveNextEntry must not crash, and their results must keep their promises: a record filled on
+// success whose time fields agree with its MS-DOS date, a zeroed record on failure, the caller's
 // record untouched without a reader, and a cursor that reading the record does not move.
 #include "fuzz_support.h"
 
@@ -67,6 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ArchiveEntryInfo again;
         if (ArchiveGetEntryInfo(again) != 0 || !Same(info, again))
             fuzzing::Finding("reading the record twice gave two answers");
+        // The entries after the first, from the central directory or, when the archive's
+        // end is missing, walked from its local headers.
+        while (ArchiveNextEntry() == 0) {
+            if (ArchiveGetEntryInfo(info) == 0)
+                CheckFilled(info);
+            else if (!Zeroed(info))
+                fuzzing::Finding("a failed ArchiveGetEntryInfo left fields set");
+        }
     }
     ArchiveClose();
     return 0;

@@ -83,6 +83,10 @@ inline constexpr char PasswordMismatch[] =
 inline constexpr char ErrorPrefix[] = "Error, ";
 // "Error, das Archiv kann nicht geöffnet werden. Es fehlt oder ist kein gültiges ZIP-Archiv."
 inline constexpr char ArchiveCannotBeOpened[] = "Error, das Archiv kann nicht ge\xF6" "ffnet werden. Es fehlt oder ist kein g\xFC" "ltiges ZIP-Archiv.";
+// "Error, das Archiv ist unvollständig: sein Ende fehlt oder ist beschädigt (etwa nach einem abgebrochenen Download). Jeder Eintrag, der bis dorthin vollständig ist, wurde entpackt."
+inline constexpr char ArchiveIncomplete[] = "Error, das Archiv ist unvollst\xE4" "ndig: sein Ende fehlt oder ist besch\xE4" "digt (etwa nach einem abgebrochenen Download). Jeder Eintrag, der bis dorthin vollst\xE4" "ndig ist, wurde entpackt.";
+// "Entpackte Einträge: " and the count.
+inline constexpr char EntriesExtracted[] = "Entpackte Eintr\xE4" "ge: ";
 inline constexpr char OneEntryNotWritten[] = " Eintrag wurde nicht entpackt.";
 // " Einträge wurden nicht entpackt."
 inline constexpr char EntriesNotWritten[] = " Eintr\xE4" "ge wurden nicht entpackt.";
@@ -98,6 +102,8 @@ inline constexpr char ReasonUnsafeName[] = "Name unzul\xE4" "ssig (au\xDF" "erha
 inline constexpr char ReasonUnsupported[] = "Kompression oder Verschl\xFC" "sselung nicht unterst\xFC" "tzt: ";
 inline constexpr char ReasonCannotCreate[] = "Datei oder Ordner konnte nicht geschrieben werden: ";
 // "Name mehrfach im Archiv, nur der erste Eintrag wurde entpackt: "
+// "Unvollständig, das Archiv bricht darin ab: "
+inline constexpr char ReasonMissing[] = "Unvollst\xE4" "ndig, das Archiv bricht darin ab: ";
 inline constexpr char ReasonRepeatedName[] = "Name mehrfach im Archiv, nur der erste Eintrag wurde entpackt: ";
 // "Error, das Archiv kann nicht angelegt werden. Bitte prüfen Sie den Ausgabepfad."
 inline constexpr char ArchiveCannotBeCreated[] = "Error, das Archiv kann nicht angelegt werden. Bitte pr\xFC" "fen Sie den Ausgabepfad.";

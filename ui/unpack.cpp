@@ -65,9 +65,9 @@ void UnpackChooseDestination() {
 
 namespace {
 
-// Why entries of the last extraction were not written, one line per reason that occurred;
-// empty when every selected entry was written.
-std::string EntriesNotWrittenMessage(const ArchiveExtractReport& report) {
+// Why entries of the last extraction were not written, one line per reason that occurred,
+// after how many they were; empty when every selected entry was written.
+std::string EntriesNotWritten(const ArchiveExtractReport& report) {
     const struct {
         int count;
         const char* reason;
@@ -78,6 +78,7 @@ std::string EntriesNotWrittenMessage(const ArchiveExtractReport& report) {
         {report.unsupported, texts::ReasonUnsupported},
         {report.cannotCreate, texts::ReasonCannotCreate},
         {int(report.repeatedNames.size()), texts::ReasonRepeatedName},
+        {report.missing, texts::ReasonMissing},
     };
     int total = 0, kinds = 0;
     std::string lines;
@@ -93,9 +94,21 @@ std::string EntriesNotWrittenMessage(const ArchiveExtractReport& report) {
     for (size_t i = 0; i < report.repeatedNames.size() && i < kShown; ++i)
         lines += "\n    " + text::ShownPath(report.repeatedNames[i]);
     if (report.repeatedNames.size() > kShown) lines += "\n    ...";
-    return texts::ErrorPrefix + std::to_string(total) +
+    return std::to_string(total) +
            (total == 1 ? texts::OneEntryNotWritten : texts::EntriesNotWritten) + "\n\n" +
            (kinds == 1 ? texts::ReasonHeading : texts::ReasonsHeading) + lines;
+}
+
+// What the user is told after an extraction; empty when every selected entry was written
+// from a whole archive. A cut archive is always told of, with how many entries it gave.
+std::string ExtractionMessage(const ArchiveExtractReport& report, int extracted) {
+    if (!report.opened) return texts::ArchiveCannotBeOpened;
+    std::string notWritten = EntriesNotWritten(report);
+    if (!report.incomplete)
+        return notWritten.empty() ? notWritten : texts::ErrorPrefix + notWritten;
+    std::string message = std::string(texts::ArchiveIncomplete) + "\n\n" + texts::EntriesExtracted +
+                          std::to_string(extracted);
+    return notWritten.empty() ? message : message + "\n\n" + notWritten;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -150,13 +163,12 @@ void UnpackRun() {
     if (AnyEntryEncrypted() && !PasswordDialogForUnpacking()) return;
 
     ArchiveSetExtractProgress(OnExtractProgress);
-    ArchiveExtract(ui.unpackArchivePath, texts::AllEntries, ui.destinationFolder, 1);
+    const int extracted =
+        ArchiveExtract(ui.unpackArchivePath, texts::AllEntries, ui.destinationFolder, 1);
     // The password typed for this unpack is withdrawn: the engine holds the one set
     // through "Passwort" again (or none).
     ArchiveSetPassword(ui.packPassword);
-    const ArchiveExtractReport& report = ArchiveLastExtractReport();
-    std::string failures = report.opened ? EntriesNotWrittenMessage(report)
-                                         : std::string(texts::ArchiveCannotBeOpened);
+    std::string failures = ExtractionMessage(ArchiveLastExtractReport(), extracted);
     if (failures.empty())
         tk::Beep();
     else

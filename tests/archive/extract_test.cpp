@@ -371,11 +371,13 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_symlink(t + "/outside.txt", d + "pointer.txt");
                     }},
 #endif
-        HostileCase{"TruncatedCentralDirectory",
+        // Cut off two bytes before the end of its one entry's data (its central record
+        // is 56 bytes, the end record 22): the entry is missing, nothing is written.
+        HostileCase{"CutInsideTheData",
                     [](auto&) {
-                        return Hostile{Build({Victim()}, 30), ""};
+                        return Hostile{Build({Victim()}, 56 + 22 + 2), ""};
                     },
-                    0, nullptr},
+                    0, &ArchiveExtractReport::missing},
         HostileCase{"WrongCrc",
                     [](auto&) {
                         Entry e = Victim();

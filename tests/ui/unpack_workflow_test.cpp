@@ -318,6 +318,51 @@ TEST_F(UnpackWorkflow, AnArchiveThatCannotBeOpenedIsReportedWithoutAPasswordQues
     EXPECT_EQ(hl::Beeps(), 1);
 }
 
+// A download that broke off: the archive's end is missing. Its whole entries are unpacked,
+// and the user is told that the archive is incomplete and how many entries it gave, instead
+// of the message for an archive that cannot be opened; an encrypted entry in it still asks
+// for the password.
+TEST_F(UnpackWorkflow, ACutArchiveGivesItsWholeEntriesAndSaysItIsIncomplete) {
+    const std::vector<zip_bytes::Entry> entries = {
+        {.name = "eins.txt", .data = "eins"},
+        {.name = "zwei.txt", .data = "zwei", .password = "Geheim"},
+        {.name = "drei.txt", .data = std::string(5000, 'd')}};
+    const std::string archive = zip_bytes::Build(entries);
+    // Where the third entry begins: the directory's offset in an archive of the first two.
+    const std::string two = zip_bytes::Build({entries[0], entries[1]});
+    std::size_t third = 0;
+    for (int i = 3; i >= 0; --i)
+        third = third << 8 | static_cast<unsigned char>(two[two.size() - 6 + i]);
+    MakeFolder("mitten");
+    MakeFolder("verzeichnis");
+    // Inside the third entry's data, and inside the central directory.
+    ScriptUnpack(Put("mitten.zip", archive.substr(0, third + 30 + 8 + 4)), Program("mitten"));
+    ScriptPassword("Geheim", "Geheim");
+    ScriptUnpack(Put("verzeichnis.zip", archive.substr(0, archive.size() - 40)),
+                 Program("verzeichnis"));
+    ScriptPassword("Geheim", "Geheim");
+    ui::RunMainLoop();
+
+    EXPECT_EQ(hl::Window(ui::PasswordDialog)->timesOpened, 2);
+    for (const char* folder : {"mitten", "verzeichnis"}) {
+        EXPECT_EQ(ReadFile(Host(std::string(folder) + "/eins.txt")), "eins");
+        EXPECT_EQ(ReadFile(Host(std::string(folder) + "/zwei.txt")), "zwei");
+    }
+    EXPECT_FALSE(Exists(Host("mitten/drei.txt")));
+    EXPECT_EQ(ReadFile(Host("verzeichnis/drei.txt")), std::string(5000, 'd'));
+    const std::string incomplete =
+        "Error, das Archiv ist unvollst\xE4ndig: sein Ende fehlt oder ist besch\xE4"
+        "digt (etwa nach einem abgebrochenen Download). Jeder Eintrag, der bis dorthin "
+        "vollst\xE4ndig ist, wurde entpackt.\n\nEntpackte Eintr\xE4ge: ";
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[0].caption, "Zelvanto");
+    EXPECT_EQ(Messages()[0].text, incomplete + "2\n\n1 Eintrag wurde nicht entpackt.\n\nGrund:\n"
+                                               "Unvollst\xE4ndig, das Archiv bricht darin ab: 1");
+    EXPECT_EQ(Messages()[1].text, incomplete + "3");
+    EXPECT_EQ(hl::Beeps(), 0);
+    EXPECT_EQ(Text(ui::UnpackArchiveField), "");
+}
+
 // "Packen" with no file chosen writes an archive with no entries; unpacking it is an
 // unpack like any other: no message, the beep, nothing written.
 TEST_F(UnpackWorkflow, AnArchiveWithoutEntriesUnpacksToNothingWithoutAMessage) {
