@@ -20,7 +20,7 @@ TEST_P(RoundTrip, PackedFilesComeBackWithTheirBytesAndAttributes) {
     std::string big;
     for (int i = 0; big.size() < 250000; ++i)
         big += "Zeile " + std::to_string(i) + "\r\n";
-    WriteFile(tmp.host(text::ToHostPath("gro\xDF.txt")), big);
+    WriteFile(tmp.host(text::ToHostPath("gro\u00df.txt")), big);
     WriteFile(tmp.host("leer.txt"), "");
     WriteFile(tmp.host("nur-lesen.txt"), "schreibgesch\xC3\xBCtzt");
     ASSERT_TRUE(
@@ -30,7 +30,7 @@ TEST_P(RoundTrip, PackedFilesComeBackWithTheirBytesAndAttributes) {
     archive::ZipWriter writer;
     ASSERT_EQ(writer.Create(Program("packed.zip"), {.password = password}),
               archive::WriteOutcome::Ok);
-    for (const char* name : {"gro\xDF.txt", "leer.txt", "nur-lesen.txt"})
+    for (const char* name : {"gro\u00df.txt", "leer.txt", "nur-lesen.txt"})
         ASSERT_EQ(writer.AddFile(Program(name), 0), archive::WriteOutcome::Ok) << name;
     ASSERT_EQ(writer.Finish(""), archive::WriteOutcome::Ok);
 
@@ -40,12 +40,12 @@ TEST_P(RoundTrip, PackedFilesComeBackWithTheirBytesAndAttributes) {
     ArchiveEntryInfo first;
     ASSERT_EQ(reader.Entry(first), archive::ReadOutcome::Ok);
     EXPECT_EQ(first.generalPurposeFlag & 1u, password.empty() ? 0u : 1u);
-    EXPECT_EQ(first.name, "gro\xDF.txt");
+    EXPECT_EQ(first.name, "gro\u00df.txt");
 
     EXPECT_EQ(
         archive::Extract(Program("packed.zip"), Program("out"), {.password = password}).extracted,
         3);
-    EXPECT_EQ(ReadFile(tmp.host("out/" + text::ToHostPath("gro\xDF.txt"))), big);
+    EXPECT_EQ(ReadFile(tmp.host("out/" + text::ToHostPath("gro\u00df.txt"))), big);
     EXPECT_EQ(ReadFile(tmp.host("out/leer.txt")), "");
     EXPECT_EQ(ReadFile(tmp.host("out/nur-lesen.txt")), "schreibgesch\xC3\xBCtzt");
     EXPECT_EQ(win::GetFileAttributesA(Program("out\\nur-lesen.txt").c_str()) &
