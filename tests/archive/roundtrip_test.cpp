@@ -59,3 +59,50 @@ INSTANTIATE_TEST_SUITE_P(Passwords, RoundTrip, ::testing::Values("", "Geheim 1")
                          });
 
 } // namespace
+
+// A password is written in cp1252 bytes when cp1252 has its characters (what the earlier
+// versions wrote), else in UTF-8; the password as typed opens an archive written in its
+// UTF-8, cp1252 or cp850 bytes. Each archive here is written with the bytes given (a text
+// that is not UTF-8 is taken as bytes), as the earlier version or another tool wrote it.
+TEST_F(EngineTest, APasswordOpensTheArchivesOfEachOfItsForms) {
+    struct Case {
+        const char* label;
+        std::string written; // the password given to the writer
+        std::string typed;   // the password given to the extraction
+        bool opens;
+    } cases[] = {
+        {"earlier version, cp1252", "Gr\xFC\xDF"
+                                    "e",
+         "Gr\u00fc\u00dfe", true},
+        {"cp850", "Gr\x81\xE1"
+                  "e",
+         "Gr\u00fc\u00dfe", true},
+        {"typed now, cp1252 has it", "Gr\u00fc\u00dfe", "Gr\xFC\xDF"
+                                                        "e",
+         true},
+        {"beyond cp1252, UTF-8", "\u0141\u00f3d\u017a \u65e5", "\u0141\u00f3d\u017a \u65e5", true},
+        {"wrong", "Gr\xFC\xDF"
+                  "e",
+         "Gr\u00fcsse", false},
+    };
+    std::string bytes;
+    for (int i = 0; bytes.size() < 70000; ++i)
+        bytes += "Zeile " + std::to_string(i) + "\r\n";
+    WriteFile(tmp.host("daten.txt"), bytes);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        archive::ZipWriter writer;
+        ASSERT_EQ(writer.Create(Program("pw.zip"), {.password = c.written}),
+                  archive::WriteOutcome::Ok);
+        ASSERT_EQ(writer.AddFile(Program("daten.txt"), 0), archive::WriteOutcome::Ok);
+        ASSERT_EQ(writer.Finish(""), archive::WriteOutcome::Ok);
+        const std::string out = std::string("out-") + (c.opens ? "1" : "0") + c.label[0];
+        archive::ExtractReport report =
+            archive::Extract(Program("pw.zip"), Program(out), {.password = c.typed});
+        EXPECT_EQ(report.extracted, c.opens ? 1 : 0);
+        EXPECT_EQ(report.wrongPassword, c.opens ? 0 : 1);
+        if (c.opens) {
+            EXPECT_EQ(ReadFile(tmp.host(out + "/daten.txt")), bytes);
+        }
+    }
+}
