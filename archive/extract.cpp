@@ -446,7 +446,6 @@ Outcome PlaceEntry(Extraction& run, const ArchiveEntryInfo& info, const EntryDet
     return outcome;
 }
 
-
 // The entry under the cursor, from its central record to its file. Leaves in run.name
 // the name its report carries: the previous one when the record cannot be read, none
 // when it is not selected, its place below the destination once it opened.

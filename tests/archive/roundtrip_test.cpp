@@ -71,18 +71,22 @@ TEST_F(EngineTest, APasswordOpensTheArchivesOfEachOfItsForms) {
         std::string typed;   // the password given to the extraction
         bool opens;
     } cases[] = {
-        {"earlier version, cp1252", "Gr\xFC\xDF"
-                                    "e",
+        {"earlier version, cp1252",
+         "Gr\xFC\xDF"
+         "e",
          "Gr\u00fc\u00dfe", true},
-        {"cp850", "Gr\x81\xE1"
-                  "e",
+        {"cp850",
+         "Gr\x81\xE1"
+         "e",
          "Gr\u00fc\u00dfe", true},
-        {"typed now, cp1252 has it", "Gr\u00fc\u00dfe", "Gr\xFC\xDF"
-                                                        "e",
+        {"typed now, cp1252 has it", "Gr\u00fc\u00dfe",
+         "Gr\xFC\xDF"
+         "e",
          true},
         {"beyond cp1252, UTF-8", "\u0141\u00f3d\u017a \u65e5", "\u0141\u00f3d\u017a \u65e5", true},
-        {"wrong", "Gr\xFC\xDF"
-                  "e",
+        {"wrong",
+         "Gr\xFC\xDF"
+         "e",
          "Gr\u00fcsse", false},
     };
     std::string bytes;
