@@ -5,7 +5,7 @@
 // It is a thin layer over the value types of archive/engine.h: the state holds the one
 // writer and reader, the password and the callbacks, and hands them to those types.
 //
-// Texts crossing this interface are cp1252 texts; paths are Windows paths ("\").
+// Texts crossing this interface are UTF-8 texts; paths are Windows paths ("\").
 // Results are integers: 0 for success, the engine's own codes (archive/records.h), or
 // minizip's and zlib's codes passed through unchanged. No operation throws or shows
 // anything.
