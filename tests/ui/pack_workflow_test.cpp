@@ -142,7 +142,7 @@ TEST_F(PackWorkflow, TheFileChooserAsksWithItsTexts) {
     EXPECT_EQ(request.type, ChooserType::Open);
     EXPECT_TRUE(request.multiple);
     EXPECT_EQ(request.title, ui::texts::ChooseFilesTitle);
-    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie die Datei/n aus:");
+    EXPECT_EQ(request.title, "Bitte wählen Sie die Datei/n aus:");
     EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     EXPECT_EQ(request.filter, "Alle Dateien (*.*)|*.*");
     EXPECT_EQ(request.preselected, 0);
@@ -179,8 +179,7 @@ TEST_P(ZipRule, TheSaveChoosersPathGetsZipOnlyWhereItHasNone) {
     ASSERT_EQ(hl::ChooserRequests().size(), 1u);
     const auto& request = hl::ChooserRequests()[0];
     EXPECT_EQ(request.type, ChooserType::Save);
-    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie aus, wo Sie die Datei speichern m\xF6"
-                             "chten:");
+    EXPECT_EQ(request.title, "Bitte wählen Sie aus, wo Sie die Datei speichern möchten:");
     EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     EXPECT_EQ(request.filter, "Zip (*.zip)|*.zip");
     EXPECT_TRUE(Messages().empty());
@@ -239,13 +238,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatMessages,
                              FormatCase{"NeverTicked",
                                         0,
                                         0,
-                                        {"Error, Sie haben kein Ausgabeformat gew\xE4hlt",
-                                         "Error, Sie haben das Format nicht ausgew\xE4hlt"},
+                                        {"Error, Sie haben kein Ausgabeformat gewählt",
+                                         "Error, Sie haben das Format nicht ausgewählt"},
                                         false},
                              FormatCase{"UntickedAfterTheChoice",
                                         1,
                                         1,
-                                        {"Error, Sie haben das Format nicht ausgew\xE4hlt"},
+                                        {"Error, Sie haben das Format nicht ausgewählt"},
                                         true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -278,8 +277,7 @@ TEST_F(PackWorkflow, TheSaveChooserAsksBeforeItReplacesAFile) {
     for (const auto& m : Messages()) {
         EXPECT_TRUE(m.question);
         EXPECT_EQ(m.caption, "Zelvanto");
-        EXPECT_EQ(m.text, "\x84Test1.zip\x93 existiert bereits. M\xF6"
-                          "chten Sie die Datei ersetzen?");
+        EXPECT_EQ(m.text, "„Test1.zip“ existiert bereits. Möchten Sie die Datei ersetzen?");
     }
     EXPECT_EQ(Text(ui::ArchiveField), Program("neu.zip"));
     EXPECT_EQ(ReadFile(Host("Test1.zip")), "altes Archiv");
@@ -341,6 +339,36 @@ TEST_F(PackWorkflow, FilesThatCannotBeReadAreNamedInsteadOfTheBeep) {
     EXPECT_EQ(Position(ui::TotalProgressBar), 0);
 }
 
+// A pack that could add none of the chosen files leaves no archive behind, and an
+// archive already standing at the name stays as it was.
+class PackOfNothing : public PackWorkflow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PackOfNothing, LeavesNoArchive) {
+    const bool existing = GetParam();
+    if (existing) Put("out.zip", "das alte Archiv");
+    hl::AnswerChooser({Program("fehlt.txt"), Program("fehlt auch.txt")});
+    hl::Click(ui::SourceBrowseButton);
+    ScriptFormatAndOutput(Program("out.zip"));
+    hl::Click(ui::PackButton);
+    ui::RunMainLoop();
+    EXPECT_EQ(hl::Beeps(), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, "Error, 2 Dateien wurden nicht ins Archiv aufgenommen:\n" +
+                                      Host("fehlt.txt") + "\n" + Host("fehlt auch.txt") +
+                                      "\n\nEs wurde kein Archiv angelegt.");
+    if (existing)
+        EXPECT_EQ(testing_support::ReadFile(Host("out.zip")), "das alte Archiv");
+    else
+        EXPECT_FALSE(testing_support::Exists(Host("out.zip")));
+    EXPECT_EQ(Listing(), existing ? std::set<std::string>{"out.zip"} : std::set<std::string>{});
+    EXPECT_EQ(Position(ui::TotalProgressBar), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackOfNothing, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "OverAnArchive" : "AtAFreeName");
+                         });
+
 // Two files of one name from two folders: the archive holds the first, and the second is
 // named among the files not packed instead of hiding the first when unpacked.
 TEST_F(PackWorkflow, ASecondFileOfTheSameNameIsNamedAsNotPacked) {
@@ -367,9 +395,9 @@ TEST_F(PackWorkflow, AnArchiveThatCannotBeCreatedIsReported) {
     ui::RunMainLoop();
     EXPECT_EQ(hl::Beeps(), 0);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, "Error, das Archiv kann nicht angelegt werden. Bitte pr\xFC"
-                                  "fen Sie den "
-                                  "Ausgabepfad.");
+    EXPECT_EQ(Messages()[0].text,
+              "Error, das Archiv kann nicht angelegt werden. Bitte prüfen Sie den "
+              "Ausgabepfad.");
     EXPECT_FALSE(Exists(Host("kein Ordner")));
 }
 
