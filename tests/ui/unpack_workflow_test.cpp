@@ -347,13 +347,13 @@ TEST_F(UnpackWorkflow, ACutArchiveGivesItsWholeEntriesAndSaysItIsIncomplete) {
     EXPECT_FALSE(Exists(Host("mitten/drei.txt")));
     EXPECT_EQ(ReadFile(Host("verzeichnis/drei.txt")), std::string(5000, 'd'));
     const std::string incomplete =
-        "Error, das Archiv ist unvollst\xE4ndig: sein Ende fehlt oder ist besch\xE4"
-        "digt (etwa nach einem abgebrochenen Download). Jeder Eintrag, der bis dorthin "
-        "vollst\xE4ndig ist, wurde entpackt.\n\nEntpackte Eintr\xE4ge: ";
+        "Error, das Archiv ist unvollständig: sein Ende fehlt oder ist beschädigt (etwa nach "
+        "einem abgebrochenen Download). Jeder Eintrag, der bis dorthin vollständig ist, wurde "
+        "entpackt.\n\nEntpackte Einträge: ";
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[0].caption, "Zelvanto");
     EXPECT_EQ(Messages()[0].text, incomplete + "2\n\n1 Eintrag wurde nicht entpackt.\n\nGrund:\n"
-                                               "Unvollst\xE4ndig, das Archiv bricht darin ab: 1");
+                                               "Unvollständig, das Archiv bricht darin ab: 1");
     EXPECT_EQ(Messages()[1].text, incomplete + "3");
     EXPECT_EQ(hl::Beeps(), 0);
     EXPECT_EQ(Text(ui::UnpackArchiveField), "");
