@@ -151,13 +151,19 @@ WalkStep LocalWalk::Next(WalkedEntry& entry, const std::string& password) {
             std::uint64_t from = dataAt;
             std::optional<ZipCrypto> cipher;
             if (encrypted) {
-                unsigned char header[ZipCrypto::kHeaderSize];
+                unsigned char header[ZipCrypto::kHeaderSize], checked[ZipCrypto::kHeaderSize];
                 if (size_ - from < sizeof header ||
                     ReadArchive(input_, from, header, sizeof header) != std::int64_t(sizeof header))
                     return Stop(WalkStep::Cut);
-                cipher.emplace(password);
-                if (password.empty() ||
-                    !cipher->CheckHeader(header, std::uint8_t(dosDateTime >> 8))) {
+                // The password in each of the forms it may have been written in.
+                bool opens = false;
+                for (const std::string& form : PasswordForms(password)) {
+                    cipher.emplace(form);
+                    std::memcpy(checked, header, sizeof header);
+                    if ((opens = cipher->CheckHeader(checked, std::uint8_t(dosDateTime >> 8))))
+                        break;
+                }
+                if (password.empty() || !opens) {
                     info.crc = crc;
                     details.compressedSize = info.compressedSize = std::uint32_t(stored);
                     details.uncompressedSize = info.uncompressedSize = std::uint32_t(plain);

@@ -59,6 +59,9 @@ struct PeerCase {
     const char* label;
     const char* command; // run in the temporary folder; writes a.zip from the folder src
     const char* password;
+    // The password as bsdtar is given it, when it must be other bytes than the typed ones:
+    // a shell word.
+    const char* peerPassword = nullptr;
 };
 
 void PrintTo(const PeerCase& c, std::ostream* os) {
@@ -187,10 +190,11 @@ TEST_P(CutPeers, GiveExactlyTheirWholeEntriesAsBsdtarDoes) {
         // only a search finds the end of, it gives more.
         const std::string bsd = tmp.host(label + "-bsdtar");
         fs::create_directories(bsd);
-        testing_support::Run(
-            "cd '" + bsd + "' && bsdtar -xf ../" + label + ".zip" +
-            (*c.password ? std::string(" --passphrase '") + c.password + "'" : "") +
-            " 2>/dev/null");
+        testing_support::Run("cd '" + bsd + "' && bsdtar -xf ../" + label + ".zip" +
+                             (c.peerPassword ? std::string(" --passphrase ") + c.peerPassword
+                              : *c.password  ? std::string(" --passphrase '") + c.password + "'"
+                                             : "") +
+                             " 2>/dev/null");
         // (An empty file it starts for a cut entry tells nothing.)
         std::set<std::string> bsdWhole;
         for (const auto& [name, bytes] : Files(bsd))
@@ -217,6 +221,11 @@ INSTANTIATE_TEST_SUITE_P(
         PeerCase{"ZipPassword", "zip -qr -P 'Geheim 1' a.zip src", "Geheim 1"},
         PeerCase{"ZipPipe", "zip -qr - src | cat > a.zip", ""},
         PeerCase{"ZipPipePassword", "zip -qr -P pw - src | cat > a.zip", "pw"},
+        // A password typed with umlauts, written as cp1252 bytes (as earlier builds of ours
+        // did): the walk finds where each encrypted entry ends with that form of it.
+        PeerCase{"ZipPipeCp1252Password",
+                 "zip -qr -P \"$(printf 'Gr\\374\\337e')\" - src | cat > a.zip", "Grüße",
+                 "\"$(printf 'Gr\\374\\337e')\""},
         PeerCase{"SevenZip", "7zz a -tzip -bso0 -bsp0 a.zip src", ""},
         PeerCase{"SevenZipZipCrypto", "7zz a -tzip -mem=ZipCrypto -pGeheim -bso0 -bsp0 a.zip src",
                  "Geheim"},
