@@ -4,6 +4,7 @@
 #include "archive/engine.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
+#include "writer_fixture.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,9 @@
 
 namespace {
 
+using writer_test::RandomBytes;
+using writer_test::TextBytes;
+
 namespace fs = std::filesystem;
 using testing_support::EngineTest;
 using testing_support::Exists;
@@ -22,23 +26,6 @@ using testing_support::ReadFile;
 using zip_bytes::Entry;
 
 constexpr const char* kPassword = "geheim";
-
-std::string Text(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string out;
-    while (out.size() < size)
-        out += "Zeile " + std::to_string(random() % 100000) + " im Archiv\n";
-    out.resize(size);
-    return out;
-}
-
-std::string Random(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string out(size, '\0');
-    for (char& c : out)
-        c = char(random());
-    return out;
-}
 
 std::uint64_t Little(const std::string& s, std::size_t at, int width) {
     std::uint64_t v = 0;
@@ -69,20 +56,20 @@ std::vector<std::uint64_t> EntryStarts(const std::string& archive) {
 // read sizes, an empty stored entry with a descriptor, and one in a folder.
 std::vector<Entry> Kinds() {
     std::vector<Entry> e = {
-        {.name = "a_stored.txt", .data = Text(5000, 1), .method = 0},
-        {.name = "b_deflated.txt", .data = Text(150000, 2)},
-        {.name = "c_descriptor.bin", .data = Random(102401, 3), .dataDescriptor = true},
+        {.name = "a_stored.txt", .data = TextBytes(5000, 1), .method = 0},
+        {.name = "b_deflated.txt", .data = TextBytes(150000, 2)},
+        {.name = "c_descriptor.bin", .data = RandomBytes(102401, 3), .dataDescriptor = true},
         {.name = "d/empty.txt", .data = "", .method = 0, .dataDescriptor = true},
-        {.name = "e_secret.txt", .data = Text(262145, 4), .password = kPassword},
+        {.name = "e_secret.txt", .data = TextBytes(262145, 4), .password = kPassword},
         {.name = "f_secret_descriptor.txt",
-         .data = Text(300000, 5),
+         .data = TextBytes(300000, 5),
          .password = kPassword,
          .dataDescriptor = true},
         {.name = "g_secret_stored.bin",
-         .data = Random(102400, 6),
+         .data = RandomBytes(102400, 6),
          .method = 0,
          .password = kPassword},
-        {.name = "h_last.txt", .data = Text(100, 7), .dataDescriptor = true},
+        {.name = "h_last.txt", .data = TextBytes(100, 7), .dataDescriptor = true},
     };
     return e;
 }
@@ -177,8 +164,8 @@ TEST_F(CutArchive, TheEnginesOwnArchiveGivesItsWholeEntries) {
     std::vector<Entry> files;
     for (int i = 0; i < 7; ++i)
         files.push_back({.name = "file" + std::to_string(i) + ".txt",
-                         .data = i % 2 ? Random(std::size_t(40000 * i), unsigned(i))
-                                       : Text(std::size_t(70000 * i + 1), unsigned(i))});
+                         .data = i % 2 ? RandomBytes(std::size_t(40000 * i), unsigned(i))
+                                       : TextBytes(std::size_t(70000 * i + 1), unsigned(i))});
     for (const Entry& f : files)
         testing_support::WriteFile(tmp.host(f.name), f.data);
     for (const std::string password : {"", kPassword}) {
@@ -211,8 +198,9 @@ TEST_F(CutArchive, TheEnginesOwnArchiveGivesItsWholeEntries) {
 // A stored entry that holds a zip archive is one file: the walk goes on after it, never
 // into it.
 TEST_F(CutArchive, AStoredArchiveInsideIsOneFile) {
-    const std::string inner = zip_bytes::Build(
-        {{.name = "inner.txt", .data = "innen"}, {.name = "inner2.txt", .data = Text(3000, 9)}});
+    const std::string inner =
+        zip_bytes::Build({{.name = "inner.txt", .data = "innen"},
+                          {.name = "inner2.txt", .data = TextBytes(3000, 9)}});
     const std::vector<Entry> entries = {{.name = "inner.zip", .data = inner, .method = 0},
                                         {.name = "after.txt", .data = "danach"}};
     const std::string archive = zip_bytes::Build(entries);
@@ -238,9 +226,9 @@ TEST_F(CutArchive, WalkedEntriesKeepEveryRule) {
         {.name = "../outside.txt", .data = "nicht hier"},
         {.name = "same.txt", .data = "erste"},
         {.name = "same.txt", .data = "zweite"},
-        {.name = "crc.txt", .data = Text(4000, 3), .crc = 0x12345678},
+        {.name = "crc.txt", .data = TextBytes(4000, 3), .crc = 0x12345678},
         {.name = "crc_descriptor.txt",
-         .data = Text(4000, 4),
+         .data = TextBytes(4000, 4),
          .dataDescriptor = true,
          .crc = 0x12345678},
         {.name = "locked.txt", .data = "zu", .password = "anderes"},
@@ -296,12 +284,18 @@ TEST_F(CutArchive, TheFirstEntryWhoseEndIsUnknownEndsTheWalk) {
          1,
          0},
         {"lockedDescriptor",
-         {.name = "l.txt", .data = Text(3000, 1), .password = "anderes", .dataDescriptor = true},
+         {.name = "l.txt",
+          .data = TextBytes(3000, 1),
+          .password = "anderes",
+          .dataDescriptor = true},
          kPassword,
          0,
          1},
         {"noPassword",
-         {.name = "l.txt", .data = Text(3000, 1), .password = kPassword, .dataDescriptor = true},
+         {.name = "l.txt",
+          .data = TextBytes(3000, 1),
+          .password = kPassword,
+          .dataDescriptor = true},
          "",
          0,
          1},
@@ -332,7 +326,7 @@ TEST_F(CutArchive, TheFirstEntryWhoseEndIsUnknownEndsTheWalk) {
     // end, its deflate stream, its data descriptor.
     const std::vector<Entry> entries = {
         {.name = "first.txt", .data = "zuerst"},
-        {.name = "second.txt", .data = Text(5000, 2), .dataDescriptor = true},
+        {.name = "second.txt", .data = TextBytes(5000, 2), .dataDescriptor = true},
         {.name = "never.txt", .data = "nie"}};
     const std::string archive = zip_bytes::Build(entries);
     const std::vector<std::uint64_t> starts = EntryStarts(archive);
@@ -366,7 +360,7 @@ TEST_F(CutArchive, TheReaderListsTheWholeEntries) {
         {.name = "d/", .data = "", .method = 0},
         {.name = "plain.txt", .data = "offen", .dataDescriptor = true},
         {.name = "secret.txt",
-         .data = Text(2000, 1),
+         .data = TextBytes(2000, 1),
          .password = kPassword,
          .dataDescriptor = true},
         {.name = "hidden.txt", .data = "dahinter"},
@@ -393,7 +387,7 @@ TEST_F(CutArchive, TheReaderListsTheWholeEntries) {
 TEST_F(CutArchive, NoArchiveAtAllIsNotOpened) {
     const std::string whole = zip_bytes::Build({{.name = "a.txt", .data = "a"}});
     for (const std::string& bytes :
-         {std::string(), std::string("PK"), Random(5000, 1),
+         {std::string(), std::string("PK"), RandomBytes(5000, 1),
           std::string("MZ") + whole.substr(0, 40), whole.substr(0, 12), whole.substr(0, 34)}) {
         archive::ZipReader reader;
         EXPECT_EQ(reader.Open(PutArchive(bytes, "none.zip")), archive::ReadOutcome::NotOpen);
