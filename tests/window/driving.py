@@ -10,8 +10,8 @@ import random
 import re
 import subprocess
 
-from x_session import (Cover, capture, differing_pixels, fail, geometry, poll, run,
-                       screenshot)
+from x_session import (Cover, capture, differing_pixels, fail, geometry, gone, poll, run,
+                       screenshot, wait_for, window_named)
 
 MAIN = (108, 209)        # the main window's client area on the screen
 TABS = (230, 10)         # the tab control inside the main window
@@ -131,6 +131,21 @@ def chooser_type(chooser, text):
         type_text(text)
     else:
         key("BackSpace")
+
+
+def choose_unpack(page, process, archive, target):
+    """Fills "Entpacken" through its two choosers, typing the archive's and the
+    destination's names. The page shows "Entpacken"."""
+    page.click(UNPACK_BROWSE)
+    opener = window_named("Bitte w\u00e4hlen Sie das zu entpackende Archiv aus", process)
+    chooser_type(opener, archive)
+    key("Return")
+    wait_for("the archive chooser to close", gone(opener))
+    page.click(DESTINATION_BROWSE)
+    folders = window_named("Ausgabeort:", process)
+    chooser_type(folders, target)
+    key("Return")
+    wait_for("the folder chooser to close", gone(folders))
 
 
 def chooser_row(chooser, index):

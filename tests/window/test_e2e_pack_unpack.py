@@ -22,9 +22,9 @@ import sys
 import tempfile
 import time
 
-from driving import (ARCHIVE_BROWSE, DESTINATION_BROWSE, MAIN, PACK_BUTTON, PASSWORD_BUTTON,
-                     QUIT_BUTTON, SOURCE_BROWSE, UNPACK_BROWSE, UNPACK_BUTTON, ZIP_BOX, Page,
-                     bind_keysyms, chooser_row, chooser_type, click, folder_holds, key, origin,
+from driving import (ARCHIVE_BROWSE, MAIN, PACK_BUTTON, PASSWORD_BUTTON, QUIT_BUTTON,
+                     SOURCE_BROWSE, UNPACK_BUTTON, ZIP_BOX, Page, bind_keysyms, choose_unpack,
+                     chooser_row, chooser_type, click, folder_holds, key, origin,
                      type_text, write_originals)
 from x_session import (begin, fail, gone, pointer_position, poll, restore_pointer, run,
                        screenshot, stop, wait_for, window_named)
@@ -135,17 +135,7 @@ def main():
 
             # --- Entpacken ---
             page.select_tab(1)
-            page.click(UNPACK_BROWSE)
-            opener = window_named("Bitte w\u00e4hlen Sie das zu entpackende Archiv aus", process)
-            chooser_type(opener, "Desktop/Sicherung.zip")
-            key("Return")
-            wait_for("the archive chooser to close", gone(opener))
-
-            page.click(DESTINATION_BROWSE)
-            folders = window_named("Ausgabeort:", process)
-            chooser_type(folders, target)
-            key("Return")
-            wait_for("the folder chooser to close", gone(folders))
+            choose_unpack(page, process, "Desktop/Sicherung.zip", target)
             screenshot(os.path.join(artifacts, "e2e-tab-entpacken.png"), main_window)
 
             # No chooser changed the program's current folder.

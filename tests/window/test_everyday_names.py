@@ -14,10 +14,10 @@ import subprocess
 import sys
 import tempfile
 
-from driving import (DESTINATION_BROWSE, MAIN, QUIT_BUTTON, UNPACK_BROWSE, UNPACK_BUTTON, Page,
-                     bind_keysyms, chooser_type, folder_holds, key, origin)
-from x_session import (begin, fail, gone, pointer_position, poll, restore_pointer, screenshot,
-                       stop, visible_windows, wait_for, window_named)
+from driving import (MAIN, QUIT_BUTTON, UNPACK_BUTTON, Page, bind_keysyms, choose_unpack,
+                     folder_holds, origin)
+from x_session import (begin, fail, pointer_position, poll, restore_pointer, screenshot, stop,
+                       visible_windows, wait_for, window_named)
 
 
 def table():
@@ -60,16 +60,7 @@ def main():
                 fail(f"main window at {origin(main_window)}")
             page = Page(main_window, artifacts)
             page.select_tab(1)
-            page.click(UNPACK_BROWSE)
-            opener = window_named("Bitte w\u00e4hlen Sie das zu entpackende Archiv aus", process)
-            chooser_type(opener, archive)
-            key("Return")
-            wait_for("the archive chooser to close", gone(opener))
-            page.click(DESTINATION_BROWSE)
-            folders = window_named("Ausgabeort:", process)
-            chooser_type(folders, target)
-            key("Return")
-            wait_for("the folder chooser to close", gone(folders))
+            choose_unpack(page, process, archive, target)
 
             page.click(UNPACK_BUTTON)
             wait_for("every name of the table with its bytes", folder_holds(target, files),
