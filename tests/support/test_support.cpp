@@ -16,6 +16,30 @@
 
 namespace testing_support {
 
+namespace {
+
+// A host path as the standard library takes it: on Windows the text is UTF-8, which the
+// library would otherwise read in the ANSI code page.
+std::filesystem::path FsPath(const std::string& hostPath) {
+#ifdef _WIN32
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(hostPath.data()), hostPath.size()));
+#else
+    return std::filesystem::path(hostPath);
+#endif
+}
+
+std::string HostPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string utf8 = path.u8string();
+    return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+#else
+    return path.string();
+#endif
+}
+
+} // namespace
+
 TempDir::TempDir() {
     namespace fs = std::filesystem;
 #ifdef _WIN32
@@ -34,7 +58,7 @@ TempDir::TempDir() {
             name += letters[random() % (sizeof letters - 1)];
         std::error_code ec;
         if (fs::create_directory(folder / name, ec)) {
-            host_ = (folder / name).string();
+            host_ = HostPath(folder / name);
             return;
         }
     }
@@ -42,12 +66,18 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    namespace fs = std::filesystem;
+#ifdef _WIN32
+    // The extended form, for paths beyond MAX_PATH in the folder.
+    const fs::path root = FsPath("\\\\?\\" + host_);
+#else
+    const fs::path root = FsPath(host_);
+#endif
     std::error_code ec;
     // Make read-only leftovers removable again.
-    for (auto& e : std::filesystem::recursive_directory_iterator(host_, ec))
-        std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(host_, ec);
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root, ec);
 }
 
 std::string TempDir::host(const std::string& relative) const {
@@ -74,14 +104,14 @@ std::string TempDir::program(const std::string& relative) const {
 }
 
 std::string ReadFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
+    std::ifstream in(FsPath(hostPath), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
 void WriteFile(const std::string& hostPath, const std::string& bytes) {
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out(FsPath(hostPath), std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
@@ -104,12 +134,15 @@ std::vector<EverydayName> EverydayNames() {
 
 bool Exists(const std::string& hostPath) {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(hostPath, ec));
+    return std::filesystem::exists(std::filesystem::symlink_status(FsPath(hostPath), ec));
 }
 
 void SetEnv(const char* name, const char* value) {
 #ifdef _WIN32
-    _putenv_s(name, value ? value : ""); // an empty value removes the variable
+    // UTF-8 texts: the wide environment is the one the system and the program read.
+    const std::wstring wideName = FsPath(name).wstring();
+    const std::wstring wideValue = FsPath(value ? value : "").wstring();
+    _wputenv_s(wideName.c_str(), wideValue.c_str()); // an empty value removes the variable
 #else
     if (value)
         setenv(name, value, 1);

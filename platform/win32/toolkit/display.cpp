@@ -15,23 +15,42 @@ bool ClassesReady() {
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                       ICC_PROGRESS_CLASS | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&controls);
-        HINSTANCE instance = ::GetModuleHandleA(nullptr);
-        WNDCLASSEXA window{};
+        HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        WNDCLASSEXW window{};
         window.cbSize = sizeof window;
         window.lpfnWndProc = WindowProc;
         window.hInstance = instance;
-        window.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+        window.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
         window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         // The program's icon is the resource icon 1 the program file carries.
-        window.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(1));
+        window.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
         window.lpszClassName = kWindowClass;
-        if (!::RegisterClassExA(&window)) return false;
-        WNDCLASSEXA page = window;
+        if (!::RegisterClassExW(&window)) return false;
+        WNDCLASSEXW page = window;
         page.hIcon = nullptr;
         page.lpszClassName = kPageClass;
-        return ::RegisterClassExA(&page) != 0;
+        return ::RegisterClassExW(&page) != 0;
     }();
     return ready;
+}
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
+    if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
+    return out;
+}
+
+std::string Narrow(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
+                                        nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr,
+                              nullptr);
+    return out;
 }
 
 HFONT GuiFont() {
@@ -75,16 +94,17 @@ using namespace win32;
 
 // --- Resources ------------------------------------------------------------------------
 FontId LoadFont(const std::string& typeface, int points, bool bold) {
-    if (typeface.empty() || points <= 0 || typeface.size() >= LF_FACESIZE) return 0;
+    const std::wstring face = Wide(typeface);
+    if (face.empty() || points <= 0 || face.size() >= LF_FACESIZE) return 0;
     // Points to pixels with the screen's logical resolution; a negative height asks for
     // the character height rather than the cell height.
     HDC screen = ::GetDC(nullptr);
     int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen) ::ReleaseDC(nullptr, screen);
     HFONT font =
-        ::CreateFontA(-::MulDiv(points, dpi, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
+        ::CreateFontW(-::MulDiv(points, dpi, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE,
                       FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, typeface.c_str());
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     if (!font) return 0;
     FontId id = S().nextFont++;
     S().fonts[id] = font;
@@ -139,7 +159,7 @@ void FreeImage(ImageId image) {
 // picture given here stands in only for a program file without it.
 void SetProgramIcon(int width, int height, const unsigned char* rgba) {
     if (width <= 0 || height <= 0 || !rgba || S().icon) return;
-    if (::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1))) return;
+    if (::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1))) return;
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
     header.bV5Width = width;
