@@ -30,12 +30,8 @@ using zip_bytes::Entry;
 // Every path below `root` (relative, "/" separated), links included, not followed.
 std::set<std::string> Listing(const std::string& root, const std::string& skip = "") {
     std::set<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        std::string rel = fs::relative(it->path(), root).generic_string();
-        if (!skip.empty() && (rel == skip || rel.rfind(skip + "/", 0) == 0)) continue;
-        out.insert(rel);
-    }
+    for (const std::string& rel : testing_support::TreeListing(root))
+        if (skip.empty() || (rel != skip && rel.rfind(skip + "/", 0) != 0)) out.insert(rel);
     return out;
 }
 
@@ -441,14 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return Entries({e});
                     },
                     0, &ArchiveExtractReport::unsupported},
-#ifndef _WIN32
         HostileCase{"NameOf499BytesIsWritten",
                     [](auto&) { return Entries({File(LongName(499), "long")}); }, 1, nullptr},
-#else // Windows' ANSI file calls stop at MAX_PATH (260 characters): said, not skipped silently
-        HostileCase{"NameOf499BytesCannotBeCreated",
-                    [](auto&) { return Entries({File(LongName(499), "long")}); }, 0,
-                    &ArchiveExtractReport::cannotCreate},
-#endif
         HostileCase{"NameOf600BytesIsRefused",
                     [](auto&) { return Entries({File(LongName(600), "long")}); }, 0,
                     &ArchiveExtractReport::unsafeName},

@@ -16,14 +16,16 @@
 
 namespace testing_support {
 
-namespace {
-
-// A host path as the standard library takes it: on Windows the text is UTF-8, which the
-// library would otherwise read in the ANSI code page.
 std::filesystem::path FsPath(const std::string& hostPath) {
 #ifdef _WIN32
-    return std::filesystem::path(
+    std::filesystem::path path(
         std::u8string(reinterpret_cast<const char8_t*>(hostPath.data()), hostPath.size()));
+    // An absolute path in the extended form, which reaches beyond MAX_PATH; that form is
+    // taken as written, so it is normalized first.
+    const std::wstring& wide = path.native();
+    if (wide.size() >= 3 && wide[1] == L':' && (wide[2] == L'\\' || wide[2] == L'/'))
+        path = std::filesystem::path(L"\\\\?\\" + path.lexically_normal().native());
+    return path;
 #else
     return std::filesystem::path(hostPath);
 #endif
@@ -32,13 +34,12 @@ std::filesystem::path FsPath(const std::string& hostPath) {
 std::string HostPath(const std::filesystem::path& path) {
 #ifdef _WIN32
     const std::u8string utf8 = path.u8string();
-    return std::string(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+    std::string out(reinterpret_cast<const char*>(utf8.data()), utf8.size());
+    return out.rfind("\\\\?\\", 0) == 0 ? out.substr(4) : out;
 #else
     return path.string();
 #endif
 }
-
-} // namespace
 
 TempDir::TempDir() {
     namespace fs = std::filesystem;
@@ -65,19 +66,73 @@ TempDir::TempDir() {
     std::abort();
 }
 
+#ifdef _WIN32
+namespace {
+
+// The items of a folder in the extended form (the runtime's own folder listing stops at
+// MAX_PATH): name and attributes, "." and ".." left out.
+std::vector<std::pair<std::wstring, DWORD>> Items(const std::wstring& folder) {
+    std::vector<std::pair<std::wstring, DWORD>> items;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return items;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") items.emplace_back(name, found.dwFileAttributes);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return items;
+}
+
+void RemoveTree(const std::wstring& path, DWORD attributes) {
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+    if (folder && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        for (const auto& [name, kind] : Items(path))
+            RemoveTree(path + L"\\" + name, kind);
+    if (folder)
+        ::RemoveDirectoryW(path.c_str());
+    else
+        ::DeleteFileW(path.c_str());
+}
+
+void ListTree(const std::wstring& folder, const std::string& prefix,
+              std::vector<std::string>& out) {
+    for (const auto& [name, attributes] : Items(folder)) {
+        const std::string rel = prefix + HostPath(std::filesystem::path(name));
+        out.push_back(rel);
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            ListTree(folder + L"\\" + name, rel + "/", out);
+    }
+}
+
+} // namespace
+#endif
+
 TempDir::~TempDir() {
     namespace fs = std::filesystem;
 #ifdef _WIN32
-    // The extended form, for paths beyond MAX_PATH in the folder.
-    const fs::path root = FsPath("\\\\?\\" + host_);
+    RemoveTree(FsPath(host_).native(), FILE_ATTRIBUTE_DIRECTORY);
 #else
-    const fs::path root = FsPath(host_);
-#endif
     std::error_code ec;
     // Make read-only leftovers removable again.
-    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    for (fs::recursive_directory_iterator it(host_, ec), end; !ec && it != end; it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root, ec);
+    fs::remove_all(host_, ec);
+#endif
+}
+
+std::vector<std::string> TreeListing(const std::string& hostRoot) {
+    std::vector<std::string> out;
+#ifdef _WIN32
+    ListTree(FsPath(hostRoot).native(), "", out);
+#else
+    namespace fs = std::filesystem;
+    for (auto it = fs::recursive_directory_iterator(hostRoot);
+         it != fs::recursive_directory_iterator(); ++it)
+        out.push_back(it->path().lexically_relative(hostRoot).generic_string());
+#endif
+    return out;
 }
 
 std::string TempDir::host(const std::string& relative) const {
@@ -140,8 +195,10 @@ bool Exists(const std::string& hostPath) {
 void SetEnv(const char* name, const char* value) {
 #ifdef _WIN32
     // UTF-8 texts: the wide environment is the one the system and the program read.
-    const std::wstring wideName = FsPath(name).wstring();
-    const std::wstring wideValue = FsPath(value ? value : "").wstring();
+    const auto wide = [](const char* utf8) {
+        return std::filesystem::path(reinterpret_cast<const char8_t*>(utf8)).wstring();
+    };
+    const std::wstring wideName = wide(name), wideValue = wide(value ? value : "");
     _wputenv_s(wideName.c_str(), wideValue.c_str()); // an empty value removes the variable
 #else
     if (value)

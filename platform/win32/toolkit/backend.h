@@ -8,6 +8,10 @@
 #include "platform/toolkit.h"
 #include "platform/win32/windows_api.h"
 
+// The common controls' message macros (TabCtrl_...) send through the "W" form, as every
+// other message here.
+#define SNDMSG ::SendMessageW
+
 #include <map>
 #include <string>
 #include <vector>
