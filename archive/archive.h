@@ -40,7 +40,8 @@ int ArchiveSetPassword(const std::string& password);
 int ArchiveSetCompressProgress(ProgressCallback callback);
 int ArchiveSetExtractProgress(ProgressCallback callback);
 
-// Disk name -> entry name, in place: cp1252 -> cp850, then every "\" -> "/".
+// Disk name -> entry name, in place: UTF-8 -> cp850 when every character has a cp850
+// form, else UTF-8 as it is (stored with flag bit 11); then every "\" -> "/".
 std::string& EncodeEntryName(std::string& name);
 
 // --- Writer ---------------------------------------------------------------------------

@@ -4,8 +4,9 @@ EncryptedEntry::~EncryptedEntry() {
     if (deflating_) deflateEnd(&stream_);
 }
 
-int EncryptedEntry::Open(zipFile zip, const char* name, const zip_fileinfo& info,
-                         const std::string& extra, std::uint32_t headerCrc, bool zip64) {
+int EncryptedEntry::Open(zipFile zip, const char* name, std::uint32_t nameFlags,
+                         const zip_fileinfo& info, const std::string& extra,
+                         std::uint32_t headerCrc, bool zip64) {
     int err =
         deflateInit2(&stream_, kLevel, Z_DEFLATED, -kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY);
     if (err != Z_OK) return err;
@@ -14,7 +15,7 @@ int EncryptedEntry::Open(zipFile zip, const char* name, const zip_fileinfo& info
     const void* extraBytes = extra.empty() ? nullptr : extra.data();
     err = zipOpenNewFileInZip4_64(zip, name, &info, extraBytes, extraSize, extraBytes, extraSize,
                                   nullptr, Z_DEFLATED, kLevel, 1, kWindowBits, kMemLevel,
-                                  Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1, zip64 ? 1 : 0);
+                                  Z_DEFAULT_STRATEGY, nullptr, 0, 0, nameFlags | 1, zip64 ? 1 : 0);
     if (err != ZIP_OK) return err;
     zip_ = zip; // from here on the entry must be closed, whatever follows
     unsigned char header[ZipCrypto::kHeaderSize];

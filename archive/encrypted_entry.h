@@ -23,11 +23,11 @@ class EncryptedEntry {
     EncryptedEntry(const EncryptedEntry&) = delete;
     EncryptedEntry& operator=(const EncryptedEntry&) = delete;
 
-    // Opens the entry, with `extra` as its extra field in both headers (and Zip64 fields
-    // when `zip64`), and writes the encryption header made with `headerCrc`; nothing is
-    // written when minizip refuses.
-    int Open(zipFile zip, const char* name, const zip_fileinfo& info, const std::string& extra,
-             std::uint32_t headerCrc, bool zip64);
+    // Opens the entry, with `nameFlags` among its flags (bit 11 for a UTF-8 name), `extra`
+    // as its extra field in both headers (and Zip64 fields when `zip64`), and writes the
+    // encryption header made with `headerCrc`; nothing is written when minizip refuses.
+    int Open(zipFile zip, const char* name, std::uint32_t nameFlags, const zip_fileinfo& info,
+             const std::string& extra, std::uint32_t headerCrc, bool zip64);
     int Write(const unsigned char* data, std::uint32_t size);
     // Ends the deflate stream and closes the entry with the CRC and size of the bytes
     // actually written. Returns the first failure of the final writes.

@@ -1,10 +1,8 @@
 #include "archive/entry_names.h"
 
 #include "platform/text.h"
-#include "platform/win.h"
 
 #include <algorithm>
-#include <cstring>
 #include <zlib.h>
 
 namespace {
@@ -44,15 +42,24 @@ std::optional<std::string_view> UnicodePathName(std::string_view extra,
     return std::nullopt;
 }
 
-std::string UnicodePathField(const std::string& localName, const std::string& storedName) {
-    if (std::all_of(localName.begin(), localName.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+EncodedName EncodeName(std::string_view localName) {
+    EncodedName name;
+    name.utf8 = !text::Utf8ToCp850(localName, name.stored);
+    if (name.utf8) name.stored.assign(localName);
+    std::replace(name.stored.begin(), name.stored.end(), '\\', '/');
+    return name;
+}
+
+std::string UnicodePathField(const std::string& localName, const EncodedName& name) {
+    if (name.utf8 || std::all_of(localName.begin(), localName.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return std::string();
-    std::string utf8 = text::Cp1252ToUtf8(localName);
+    std::string utf8 = localName;
     std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    const std::string& stored = name.stored;
     auto crc = static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0),
-                                                reinterpret_cast<const Bytef*>(storedName.data()),
-                                                static_cast<uInt>(storedName.size())));
+                                                reinterpret_cast<const Bytef*>(stored.data()),
+                                                static_cast<uInt>(stored.size())));
     std::string field;
     auto put = [&field](std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i)
@@ -66,15 +73,9 @@ std::string UnicodePathField(const std::string& localName, const std::string& st
 }
 
 bool DecodeEntryName(const StoredName& name, std::string& out) {
-    bool whole = true;
-    std::size_t n = name.bytes.size();
-    // A name of 500 bytes or more does not fit with its zero byte: it is cut to 499.
-    if (name.length >= kNameBufferSize) {
-        n = kNameBufferSize - 1;
-        whole = false;
-    }
-    if (n > name.length) n = static_cast<std::size_t>(name.length);
-    std::string_view bytes = name.bytes.substr(0, n);
+    std::string_view bytes =
+        name.bytes.substr(0, std::min<std::uint64_t>(name.bytes.size(), name.length));
+    bool whole = bytes.size() == name.length;
     if (std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
         bytes = bytes.substr(0, nul);
         whole = false;
@@ -93,24 +94,15 @@ bool DecodeEntryName(const StoredName& name, std::string& out) {
             text = text.substr(0, nul);
             whole = false;
         }
-        if (!text::Utf8ToCp1252(text, out)) {
-            out = text::Utf8ToCp1252Lossy(text);
-            whole = false;
-        }
-        if (out.size() >= kNameBufferSize) {
-            out.resize(kNameBufferSize - 1);
+        if (text::IsUtf8(text)) {
+            out.assign(text);
+        } else {
+            out = text::ShownUtf8(text);
             whole = false;
         }
     } else {
-        // The conversion is one byte for one byte; the room of 2n + 1 bytes is the
-        // documented upper bound of the call.
-        std::string stored(bytes);
-        std::string converted(2 * stored.size() + 1, '\0');
-        win::OemToCharA(stored.c_str(), converted.data());
-        converted.resize(std::strlen(converted.c_str()));
-        out = std::move(converted);
+        out = text::Cp850ToUtf8(bytes);
     }
-    for (char& c : out)
-        if (c == '/') c = '\\';
+    std::replace(out.begin(), out.end(), '/', '\\');
     return whole;
 }

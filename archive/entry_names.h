@@ -1,24 +1,41 @@
 #pragma once
-// Entry names from archive form to local form (cp1252, "\" between folders), shared by
-// the reader and extraction, and the Unicode Path field the writer adds to a name.
+// Entry names between local form (UTF-8, "\" between folders) and archive form, shared by
+// the writer, the reader and extraction.
 //
-// The stored bytes of a name are read, in this order, as:
+// Stored: a name whose every character has a cp850 form (the OEM code page of the systems
+// the archives are made for) is stored in cp850 with flag bit 11 clear, which Windows
+// tools read; when it is not plain ASCII, an Info-ZIP Unicode Path field (0x7075) beside it
+// gives its UTF-8 form, which other tools read. Any other name is stored as UTF-8 with bit
+// 11 set. No name is ever stored in a form that loses a character.
+//
+// Read: the stored bytes of a name are read, in this order, as:
 //  1. the UTF-8 name of an Info-ZIP Unicode Path extra field (0x7075, version 1) whose
 //     CRC-32 is that of the stored bytes (a field left over from a renamed entry has
 //     another CRC and is ignored);
 //  2. UTF-8, when flag bit 11 says so;
 //  3. UTF-8, when the entry was made on Unix or macOS and its bytes are valid UTF-8:
 //     Info-ZIP's zip in a UTF-8 locale stores names so, without flag or field;
-//  4. otherwise cp850, the OEM code page of the systems the archives are made for.
-// A UTF-8 name without a cp1252 form is shown as far as it goes but is not usable.
+//  4. otherwise cp850.
+// Every name is kept whole, up to the 65535 bytes its length field allows.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The name buffer of one call: a stored name of up to 499 bytes fits with its zero byte.
-constexpr std::size_t kNameBufferSize = 500;
+// The room for one stored name with its zero byte: the longest name the 16-bit length
+// field can give.
+constexpr std::size_t kNameBufferSize = 0x10000;
+
+// A local name in archive form.
+struct EncodedName {
+    std::string stored; // the bytes stored as the name, "/" between folders
+    bool utf8 = false;  // UTF-8 (flag bit 11); else cp850
+};
+
+// Local form -> archive form as above. A name that is not valid UTF-8 is stored as it is,
+// flagged: the program's own names always are UTF-8.
+EncodedName EncodeName(std::string_view localName);
 
 // What the central record tells about one entry's name.
 struct StoredName {
@@ -35,12 +52,13 @@ struct StoredName {
 std::optional<std::string_view> UnicodePathName(std::string_view extra,
                                                 std::string_view storedName);
 
-// The Info-ZIP Unicode Path extra field for an entry whose name (`localName`, cp1252) is
-// not plain ASCII: id 0x7075, its size, version 1, the CRC-32 of the name as stored
-// (`storedName`), then the name in UTF-8 with "/" separators. Empty for a plain ASCII name.
-std::string UnicodePathField(const std::string& localName, const std::string& storedName);
+// The Info-ZIP Unicode Path extra field for a name stored in cp850 that is not plain
+// ASCII: id 0x7075, its size, version 1, the CRC-32 of the name as stored, then the name
+// in UTF-8 with "/" separators. Empty for a plain ASCII name and for a name stored as
+// UTF-8, which needs no second form.
+std::string UnicodePathField(const std::string& localName, const EncodedName& name);
 
 // Archive form -> local form as above. Returns true when `out` is the entry's whole
-// name: false when the name is 500 bytes or longer (cut to 499), holds a NUL byte (cut
-// there) or has no cp1252 form.
+// name: false when fewer bytes than its length were fetched, when it holds a NUL byte
+// (cut there) or when a name given as UTF-8 is not (then shown as far as it goes).
 bool DecodeEntryName(const StoredName& name, std::string& out);

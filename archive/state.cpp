@@ -3,6 +3,7 @@
 // results are the integers these functions have always given.
 #include "archive/archive.h"
 
+#include "archive/entry_names.h"
 #include "platform/win.h"
 
 #include <zlib.h>
@@ -41,9 +42,7 @@ int ArchiveSetExtractProgress(ProgressCallback callback) {
 }
 
 std::string& EncodeEntryName(std::string& name) {
-    win::CharToOemA(name.c_str(), name.data());
-    for (char& c : name)
-        if (c == '\\') c = '/';
+    name = EncodeName(name).stored;
     return name;
 }
 

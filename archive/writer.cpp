@@ -55,6 +55,14 @@ struct Step {
 };
 constexpr Step kOk{WriteOutcome::Ok, ARCHIVE_OK};
 
+// "Version made by" of every entry: MS-DOS, as the attribute word in each entry is.
+constexpr uLong kVersionMadeBy = 0;
+
+// The flag bits that tell how the name is stored: bit 11 for UTF-8.
+uLong NameFlags(const EncodedName& name) {
+    return name.utf8 ? 0x0800 : 0;
+}
+
 } // namespace
 
 // The archive open for writing and what the writer keeps about it. When it goes without
@@ -353,13 +361,11 @@ WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& lo
     info.internal_fa = 0;
     info.external_fa = win::GetFileAttributesA(path.c_str());
 
-    // Entries carry cp850 names with the UTF-8 flag clear (what Windows tools read); a name
-    // that is not plain ASCII also carries the Unicode Path field with its UTF-8 form, in
-    // both headers (what other tools read, and the only form of a character cp850 lacks,
-    // such as the euro sign). Every entry also carries its time in UTC (entry_times.h).
-    std::string name = localName;
-    EncodeEntryName(name);
-    const std::string extra = UnicodePathField(localName, name) + TimeField(modified);
+    // A name is stored in cp850 where it can be, with its UTF-8 form beside it, else in
+    // UTF-8 (entry_names.h). Every entry also carries its time in UTC (entry_times.h).
+    const EncodedName encoded = EncodeName(localName);
+    const std::string& name = encoded.stored;
+    const std::string extra = UnicodePathField(localName, encoded) + TimeField(modified);
     const bool encrypted = !options_.password.empty();
 
     if (w.names.count(name)) return Done(WriteOutcome::RepeatedName, ARCHIVE_FAILED);
@@ -378,13 +384,15 @@ WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& lo
         result = CrcPass(path, sizeNow, options_, headerCrc);
         if (result.code != ARCHIVE_OK) return done(result);
         entry = std::make_unique<EncryptedEntry>(options_.password);
-        result = EntryOpenStep(entry->Open(w.zip, name.c_str(), info, extra, headerCrc, zip64));
+        result = EntryOpenStep(
+            entry->Open(w.zip, name.c_str(), NameFlags(encoded), info, extra, headerCrc, zip64));
     } else {
         const uInt extraSize = static_cast<uInt>(extra.size());
         const void* extraBytes = extra.empty() ? nullptr : extra.data();
-        result = EntryOpenStep(zipOpenNewFileInZip64(w.zip, name.c_str(), &info, extraBytes,
-                                                     extraSize, extraBytes, extraSize, nullptr,
-                                                     options_.method, kLevel, zip64 ? 1 : 0));
+        result = EntryOpenStep(zipOpenNewFileInZip4_64(
+            w.zip, name.c_str(), &info, extraBytes, extraSize, extraBytes, extraSize, nullptr,
+            options_.method, kLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+            kVersionMadeBy, NameFlags(encoded), zip64 ? 1 : 0));
     }
     if (result.code != ZIP_OK) {
         // An entry that minizip opened stays in the archive, complete and empty.
@@ -444,9 +452,9 @@ WriteOutcome ZipWriter::AddFolder(const std::string& folderPath, const std::stri
     // A folder entry's name ends in "/", which is what marks it for every tool.
     std::string localName = entryName;
     if (localName.empty() || localName.back() != '\\') localName += '\\';
-    std::string name = localName;
-    EncodeEntryName(name);
-    const std::string extra = UnicodePathField(localName, name) + TimeField(modified);
+    const EncodedName encoded = EncodeName(localName);
+    const std::string& name = encoded.stored;
+    const std::string extra = UnicodePathField(localName, encoded) + TimeField(modified);
     if (w.names.count(name)) return Done(WriteOutcome::RepeatedName, ARCHIVE_FAILED);
     if (name.size() > 0xFFFF || extra.size() > 0xFFFF)
         return Done(WriteOutcome::DoesNotFit, ARCHIVE_FAILED);
@@ -454,8 +462,10 @@ WriteOutcome ZipWriter::AddFolder(const std::string& folderPath, const std::stri
     const uInt extraSize = static_cast<uInt>(extra.size());
     const void* extraBytes = extra.empty() ? nullptr : extra.data();
     // Stored, with no data: nothing to compress.
-    Step result = EntryOpenStep(zipOpenNewFileInZip(
-        w.zip, name.c_str(), &info, extraBytes, extraSize, extraBytes, extraSize, nullptr, 0, 0));
+    Step result = EntryOpenStep(zipOpenNewFileInZip4_64(
+        w.zip, name.c_str(), &info, extraBytes, extraSize, extraBytes, extraSize, nullptr, 0, 0, 0,
+        -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+        NameFlags(encoded), 0));
     if (result.code != ZIP_OK) return done(Settle(w, result, ZIP_OK));
     const int closeResult = zipCloseFileInZip(w.zip);
     w.names.insert(name);

@@ -41,18 +41,18 @@ Verdict Judge(const std::vector<std::string>& hostPaths, Mode mode) {
             // The last component that has no program form is the one to name.
             std::string rest = hostPath, bad = NameOf(hostPath);
             while (!rest.empty()) {
-                std::string name = NameOf(rest), unused;
-                if (name.find('\\') != std::string::npos || !text::Utf8ToCp1252(name, unused)) {
+                std::string name = NameOf(rest);
+                if (name.find('\\') != std::string::npos || !text::IsUtf8(name)) {
                     bad = name;
                     break;
                 }
                 size_t cut = rest.rfind('/');
                 rest = cut == std::string::npos ? std::string() : rest.substr(0, cut);
             }
-            return Verdict{Outcome::Unnamable, {}, text::Utf8ToCp1252Lossy(bad)};
+            return Verdict{Outcome::Unnamable, {}, text::ShownUtf8(bad)};
         }
         if (mode == Mode::Files && !IsFolder(FolderOf(hostPath)))
-            return Verdict{Outcome::MissingFolder, {}, text::Utf8ToCp1252Lossy(FolderOf(hostPath))};
+            return Verdict{Outcome::MissingFolder, {}, text::ShownUtf8(FolderOf(hostPath))};
         room += path.size() + 1;
         if (room > kResultRoom) return Verdict{};
         verdict.paths.push_back(std::move(path));

@@ -2,7 +2,7 @@
 // What a file or folder chooser hands to the program, whatever draws the chooser.
 //
 // A chooser works with host paths (UTF-8, "/"); the program names files by program paths
-// (cp1252, "\"). A host name that has no program form never becomes another name and
+// (UTF-8, "\"). A host name that has no program form never becomes another name and
 // never drops out of a choice silently: the whole choice is refused with a message that
 // says which name, and the chooser asks again. Every backend runs its choice through
 // Judge, so that the rule is the same for the real window and for the tests.
@@ -20,14 +20,14 @@ constexpr size_t kResultRoom = 512000;
 enum class Outcome {
     Accepted,      // `paths` holds the program paths, in the order given
     Cancelled,     // nothing chosen, or more than the result room holds
-    Unnamable,     // a name has no program form (no cp1252 form, or a "\" in it)
+    Unnamable,     // a name has no program form (not UTF-8, or a "\" in it)
     MissingFolder, // the folder of a chosen file does not exist
 };
 
 struct Verdict {
     Outcome outcome = Outcome::Cancelled;
     std::vector<std::string> paths; // program paths when accepted
-    std::string shown;              // the refused name or folder, cp1252, as far as it goes
+    std::string shown;              // the refused name or folder, as far as it can be shown
 };
 
 enum class Mode {

@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file services by name, and the sequential read stream of the copy loops. Paths are
-// program paths (cp1252, "\").
+// program paths (UTF-8, "\").
 #include "platform/handle.h"
 
 #include <cstdint>

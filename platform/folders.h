@@ -1,6 +1,6 @@
 #pragma once
 // Folders below a chosen base that are checked to be real folders, and what stands at a
-// target before a file is placed there. Paths are program paths (cp1252, "\").
+// target before a file is placed there. Paths are program paths (UTF-8, "\").
 #include "platform/handle.h"
 #include "platform/win.h"
 

@@ -7,7 +7,7 @@
 // write access has the exclusive lock, a holder with read access only a shared one, and
 // every attempt to hold the file asks for its lock without waiting.
 //
-// Paths are program paths (cp1252, "\"). A read-only file refuses write access (on Linux
+// Paths are program paths (UTF-8, "\"). A read-only file refuses write access (on Linux
 // even to root: no write permission bits, or the read-only bit of the attribute word).
 #include "platform/handle.h"
 

@@ -10,7 +10,7 @@
 // the handle stays open until the started process exists, so the name cannot change
 // before the system has opened the file for the new process.
 //
-// Paths are program paths (cp1252, "\").
+// Paths are program paths (UTF-8, "\").
 #include "platform/handle.h"
 
 #include <functional>

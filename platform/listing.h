@@ -1,6 +1,6 @@
 #pragma once
 // What stands at a path, and what a folder holds, for packing folder trees. Paths are
-// program paths (cp1252, "\").
+// program paths (UTF-8, "\").
 #include "platform/win.h"
 
 #include <string>
@@ -14,7 +14,7 @@ enum class ItemKind {
     Folder,    // a folder
     Link,      // a symbolic link (on Windows any reparse point: links and junctions)
     Other,     // a FIFO, a device, a socket
-    Unnamable, // in a listing: a name the program has no form for (no cp1252 form, or "\")
+    Unnamable, // in a listing: a name the program has no form for (not UTF-8, or "\")
 };
 
 // What stands at `path`. With `followLink` a link counts as what it leads to (a link

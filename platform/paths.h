@@ -1,5 +1,5 @@
 #pragma once
-// Parts of a program path (cp1252, "\" separators), the same on every host and in every layer.
+// Parts of a program path (UTF-8, "\" separators), the same on every host and in every layer.
 #include <string>
 #include <string_view>
 

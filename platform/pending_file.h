@@ -1,7 +1,7 @@
 #pragma once
 // Files written apart from their target and given its name only once complete: extracted
 // entries, new archives and downloads. A failure or a crash leaves the old file as it was.
-// Paths are program paths (cp1252, "\").
+// Paths are program paths (UTF-8, "\").
 #include "platform/folders.h"
 #include "platform/handle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The process and its environment: parameters, environment, the running executable,
-// starting another program. Paths are program paths (cp1252, "\").
+// starting another program. Paths are program paths (UTF-8, "\").
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +21,9 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 // (unless it begins with one already), then a blank and the parameters when there are any.
 std::string CommandLineFor(const std::string& file, const std::string& parameters);
 
-// The process's parameters (after the program's own path) as cp1252 texts; the
-// separators are left as they are. Set once by the entry point from its argv.
+// The process's parameters (after the program's own path) as UTF-8 texts (one that
+// is not becomes the empty text); the separators are left as they are. Set once by the entry point
+// from its argv.
 void SetProgramArguments(int argc, char** argv);
 // Parameter `index` (from 0), or the empty text when there are fewer.
 std::string ProgramParameter(int index);

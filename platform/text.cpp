@@ -54,56 +54,52 @@ bool NextCodePoint(std::string_view s, size_t& pos, char32_t& c) {
     return true;
 }
 
-const std::array<int, 0x10000>& UnicodeToCp1252() {
-    static const std::array<int, 0x10000> table = [] {
-        std::array<int, 0x10000> t;
-        t.fill(-1);
-        for (int b = 0; b < 0x80; ++b)
-            t[b] = b;
-        for (int i = 0; i < 128; ++i)
-            t[cp::kCp1252ToUnicode[i]] = 0x80 + i;
-        return t;
-    }();
-    return table;
+using Inverse = std::array<short, 0x10000>;
+
+// Unicode (BMP) -> byte of a code page whose upper half is `upper`; -1 where it has none.
+Inverse InverseOf(const char16_t (&upper)[128]) {
+    Inverse t;
+    t.fill(-1);
+    for (int b = 0; b < 0x80; ++b)
+        t[b] = short(b);
+    for (int i = 0; i < 128; ++i)
+        t[upper[i]] = short(0x80 + i);
+    return t;
 }
 
-bool Decode(std::string_view utf8, std::string& out, bool lossy) {
+std::string ToUtf8(std::string_view bytes, const char16_t (&upper)[128]) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        auto b = static_cast<unsigned char>(ch);
+        AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(upper[b - 0x80]));
+    }
+    return out;
+}
+
+bool FromUtf8(std::string_view utf8, std::string& out, const Inverse& table) {
     out.clear();
-    const auto& table = UnicodeToCp1252();
-    size_t pos = 0;
-    while (pos < utf8.size()) {
+    for (size_t pos = 0; pos < utf8.size();) {
         char32_t c;
-        if (!NextCodePoint(utf8, pos, c)) {
-            if (!lossy) return false;
-            ++pos;
-            out.push_back('?');
-            continue;
-        }
+        if (!NextCodePoint(utf8, pos, c)) return false;
         int b = c < 0x10000 ? table[c] : -1;
-        if (b < 0) {
-            if (!lossy) return false;
-            b = '?';
-        }
+        if (b < 0) return false;
         out.push_back(static_cast<char>(b));
     }
     return true;
 }
 
+const Inverse& UnicodeToCp1252() {
+    static const Inverse table = InverseOf(cp::kCp1252ToUnicode);
+    return table;
+}
+
+const Inverse& UnicodeToCp850() {
+    static const Inverse table = InverseOf(cp::kCp850ToUnicode);
+    return table;
+}
+
 } // namespace
-
-std::string Cp1252ToUtf8(std::string_view cp1252) {
-    std::string out;
-    out.reserve(cp1252.size());
-    for (char ch : cp1252) {
-        auto b = static_cast<unsigned char>(ch);
-        AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(cp::kCp1252ToUnicode[b - 0x80]));
-    }
-    return out;
-}
-
-bool Utf8ToCp1252(std::string_view utf8, std::string& out) {
-    return Decode(utf8, out, false);
-}
 
 bool IsUtf8(std::string_view utf8) {
     char32_t c;
@@ -112,10 +108,69 @@ bool IsUtf8(std::string_view utf8) {
     return true;
 }
 
-std::string Utf8ToCp1252Lossy(std::string_view utf8) {
+std::string ShownUtf8(std::string_view bytes) {
     std::string out;
-    Decode(utf8, out, true);
+    out.reserve(bytes.size());
+    for (size_t pos = 0; pos < bytes.size();) {
+        size_t start = pos;
+        char32_t c;
+        if (NextCodePoint(bytes, pos, c)) {
+            out.append(bytes.substr(start, pos - start));
+        } else {
+            AppendUtf8(out, 0xFFFD);
+            pos = start + 1;
+        }
+    }
     return out;
+}
+
+std::string Cp1252ToUtf8(std::string_view cp1252) {
+    return ToUtf8(cp1252, cp::kCp1252ToUnicode);
+}
+
+bool Utf8ToCp1252(std::string_view utf8, std::string& out) {
+    return FromUtf8(utf8, out, UnicodeToCp1252());
+}
+
+std::string Cp850ToUtf8(std::string_view cp850) {
+    return ToUtf8(cp850, cp::kCp850ToUnicode);
+}
+
+bool Utf8ToCp850(std::string_view utf8, std::string& out) {
+    return FromUtf8(utf8, out, UnicodeToCp850());
+}
+
+bool Utf8ToUtf16(std::string_view utf8, std::u16string& out) {
+    out.clear();
+    out.reserve(utf8.size());
+    for (size_t pos = 0; pos < utf8.size();) {
+        char32_t c;
+        if (!NextCodePoint(utf8, pos, c)) return false;
+        if (c < 0x10000) {
+            out.push_back(char16_t(c));
+        } else {
+            c -= 0x10000;
+            out.push_back(char16_t(0xD800 + (c >> 10)));
+            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+        }
+    }
+    return true;
+}
+
+bool Utf16ToUtf8(std::u16string_view utf16, std::string& out) {
+    out.clear();
+    out.reserve(utf16.size());
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xDC00 && c <= 0xDFFF) return false;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= utf16.size() || utf16[i + 1] < 0xDC00 || utf16[i + 1] > 0xDFFF)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+        }
+        AppendUtf8(out, c);
+    }
+    return true;
 }
 
 } // namespace text

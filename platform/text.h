@@ -1,13 +1,26 @@
 #pragma once
-// Texts and paths at the host boundary.
+// Texts and paths at the host boundary, and the code pages the program meets in archives.
 //
-// Inside the program every text is 8-bit text in code page 1252 and every path is in
-// Windows form ("\" separators). The host (Linux, FLTK) speaks UTF-8 with "/" separators.
-// These functions are the only place where one form becomes the other.
+// Inside the program every text is UTF-8 (the program's ANSI code page is 65001) and every
+// path is in Windows form ("\" separators). The program's own rules (".zip", the extension
+// test, "\" handling, the wildcard) work byte-wise on that form. Linux paths are the same
+// UTF-8 with "/"; Windows paths are UTF-16, converted at the host layer.
+//
+// Two more code pages remain, for what archives and earlier versions hold: cp850 (the OEM
+// code page, in which entry names are stored) and cp1252 (the ANSI code page of the earlier
+// versions, in whose bytes their passwords were written).
 #include <string>
 #include <string_view>
 
 namespace text {
+
+// Whether `utf8` is well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool IsUtf8(std::string_view utf8);
+
+// Any bytes as UTF-8 that can be shown: well-formed sequences stay, every other byte
+// becomes U+FFFD. For naming, in a message, something the program could not take.
+std::string ShownUtf8(std::string_view bytes);
 
 // cp1252 -> UTF-8. Total: every byte has a form (the five unassigned bytes become the
 // C1 control characters of the same number), so Cp1252ToUtf8 followed by Utf8ToCp1252
@@ -18,26 +31,28 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 // UTF-8 or holds a character that cp1252 has no byte for.
 bool Utf8ToCp1252(std::string_view utf8, std::string& out);
 
-// Whether `utf8` is well-formed UTF-8: no stray or missing continuation byte, no overlong
-// form, no surrogate, nothing above U+10FFFF. Whether cp1252 has the characters does not
-// matter here.
-bool IsUtf8(std::string_view utf8);
+// cp850 -> UTF-8. Total: every byte has a character.
+std::string Cp850ToUtf8(std::string_view cp850);
 
-// UTF-8 -> cp1252 for texts shown or typed in the toolkit, where failing is not an
-// option: characters without a cp1252 byte become "?".
-std::string Utf8ToCp1252Lossy(std::string_view utf8);
+// UTF-8 -> cp850. Returns false, leaving `out` unspecified, when the input is not valid
+// UTF-8 or holds a character that cp850 has no byte for. Never a look-alike.
+bool Utf8ToCp850(std::string_view utf8, std::string& out);
 
-// Program path (cp1252, "\") -> host path (UTF-8, "/"). \home\anna\a.jpg -> /home/anna/a.jpg.
+// UTF-8 <-> UTF-16 (the Windows host's own form). Each returns false, leaving `out`
+// unspecified, on malformed input (an unpaired surrogate in UTF-16 included).
+bool Utf8ToUtf16(std::string_view utf8, std::u16string& out);
+bool Utf16ToUtf8(std::u16string_view utf16, std::string& out);
+
+// Program path -> host path. Linux: "\" becomes "/" (\home\anna\a.jpg -> /home/anna/a.jpg).
 std::string ToHostPath(std::string_view programPath);
 
-// Program path -> the form the user sees in the text fields, still cp1252: the host's
-// separators ("/"). For paths shown inside message texts.
+// Program path -> the form the user sees in the text fields and messages: the host's
+// separators ("/" on Linux).
 std::string ShownPath(std::string_view programPath);
 
-// Host path -> program path. Returns false when the host name has no cp1252 form or
-// contains "\", since the program could not name it without confusing it with another.
-// On Windows program paths are host paths (ANSI, "\"): the three functions above and this
-// one give the path as it is, and this one never refuses.
+// Host path -> program path. Linux: "/" becomes "\"; refused (false) when a name holds
+// "\" or is not valid UTF-8, since the program could not name it without confusing it
+// with another. Every other name, in every script, is taken.
 bool ToProgramPath(std::string_view hostPath, std::string& out);
 
 } // namespace text

@@ -5,9 +5,9 @@
 //                         its test-side controls are in toolkit_headless.h)
 // Callers never #ifdef on the backend.
 //
-// Every text crossing this seam is cp1252; the backend converts to and from UTF-8.
+// Every text crossing this seam is UTF-8, and the backend shows and reads it as such.
 // Unmasked text fields show paths in host form ("/") and read them back into program
-// form ("\"); masked fields convert the code page only.
+// form ("\"); masked fields pass their text through untouched.
 //
 // Windows and controls are addressed by the program's fixed numbers. Window numbers and
 // control numbers are separate ranges.
@@ -131,9 +131,9 @@ int EventWindow();
 int EventControl();
 int EventSubtype();
 // What the last event handed out dropped, as program paths, in the order the file manager
-// gave them; empty for every other event. A name without a program form (no cp1252 form,
+// gave them; empty for every other event. A name without a program form (not UTF-8,
 // or a "\" in a Linux name) is not among them but in DroppedUnnamable, as far as it can be
-// shown ("?" for what cannot).
+// shown (U+FFFD for a byte that cannot).
 std::vector<std::string> DroppedPaths();
 std::vector<std::string> DroppedUnnamable();
 
@@ -149,7 +149,7 @@ std::string OpenFileRequester(const std::string& title, const std::string& defau
                               const std::string& filter, int preselected, bool multiple);
 std::string NextSelectedFile();
 // The texts of the file and folder choosers, for the choosers opened after the call.
-// The refusals: a chooser refuses a chosen name that has no program form (no cp1252 form,
+// The refusals: a chooser refuses a chosen name that has no program form (not UTF-8,
 // or a "\" in it), and a chosen path whose folder does not exist, and asks again (the rule
 // is chooser::Judge, platform/chooser_rules.h, the same for every backend). Each
 // message is `before`, the name or folder as far as it can be shown, and `after`, in a box

@@ -11,7 +11,7 @@
 // When the waiting script is exhausted, WaitEvent answers a close request for window 0
 // (so a loop never hangs) and ScriptExhausted() tells the test that it happened.
 //
-// Texts here are program texts (cp1252, paths with "\"), as the program reads and writes
+// Texts here are program texts (UTF-8, paths with "\"), as the program reads and writes
 // them through the seam.
 #include "platform/toolkit.h"
 

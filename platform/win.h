@@ -4,7 +4,7 @@
 // first; on Linux, platform/posix/ emulates them.
 //
 // Names, arguments and results follow what the program expects of the Windows calls of
-// the same name; every path is a program path (cp1252, "\" separators), which the
+// the same name; every path is a program path (UTF-8, "\" separators), which the
 // emulation converts to the host form inside. Emulation rules on POSIX:
 //  - Attributes: read-only <-> no write permission bits; directory from stat; the whole
 //    attribute word is kept in the extended attribute "user.DOSATTRIB" as text "0x..."

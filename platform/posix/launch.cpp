@@ -101,11 +101,11 @@ bool StartHeldProgram(HeldProgram& program, const std::string& parameters) {
     int fd = DescriptorOf(held.get());
     if (fd < 0 || tokens.empty() || tokens[0].empty()) return false;
 
-    // The file is a path; the parameters are texts, handed over in the host's code page
-    // with their separators as written, so that the receiving copy reads them back as sent.
+    // The file is a path; the parameters are texts, handed over with their separators as
+    // written, so that the receiving copy reads them back as sent.
     std::vector<std::string> args{text::ToHostPath(tokens[0])};
     for (size_t i = 1; i < tokens.size(); ++i)
-        args.push_back(text::Cp1252ToUtf8(tokens[i]));
+        args.push_back(tokens[i]);
     MakeExecutable(fd);
     return Spawn(fd, args);
 }

@@ -40,7 +40,7 @@ bool ListFolder(const std::string& path, std::vector<FolderItem>& items) {
         if (name == "." || name == "..") continue;
         FolderItem item;
         if (!text::ToProgramPath(name, item.name) || name.find('/') != std::string::npos) {
-            item.name = text::Utf8ToCp1252Lossy(name);
+            item.name = text::ShownUtf8(name);
             item.kind = ItemKind::Unnamable;
         } else {
             struct stat st {};

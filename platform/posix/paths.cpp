@@ -1,28 +1,25 @@
-// Program paths on POSIX: "\" separators and cp1252 inside the program, "/" and UTF-8 on
-// the host.
+// Program paths on POSIX: the host's own UTF-8 paths, with "\" inside the program where the
+// host has "/".
 #include "platform/text.h"
+
+#include <algorithm>
 
 namespace text {
 
 std::string ToHostPath(std::string_view programPath) {
-    std::string out = Cp1252ToUtf8(programPath);
-    for (char& c : out)
-        if (c == '\\') c = '/';
+    std::string out(programPath);
+    std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }
 
 std::string ShownPath(std::string_view programPath) {
-    std::string out(programPath);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
+    return ToHostPath(programPath);
 }
 
 bool ToProgramPath(std::string_view hostPath, std::string& out) {
-    if (hostPath.find('\\') != std::string_view::npos) return false;
-    if (!Utf8ToCp1252(hostPath, out)) return false;
-    for (char& c : out)
-        if (c == '/') c = '\\';
+    if (hostPath.find('\\') != std::string_view::npos || !IsUtf8(hostPath)) return false;
+    out.assign(hostPath);
+    std::replace(out.begin(), out.end(), '/', '\\');
     return true;
 }
 

@@ -19,7 +19,7 @@ std::vector<std::string>& Arguments() {
 
 std::string FromHost(const std::string& hostText) {
     std::string out;
-    return text::ToProgramPath(hostText, out) ? out : text::Utf8ToCp1252Lossy(hostText);
+    return text::ToProgramPath(hostText, out) ? out : text::ShownUtf8(hostText);
 }
 
 // The real environment, looked up ignoring letter case; nullptr when absent.
@@ -55,18 +55,16 @@ std::string GetEnv(std::string_view name) {
     return {};
 }
 
-// Parameters are texts, not paths: only the code page is converted. Turning "/" into "\"
+// Parameters are texts, not paths: they are taken as they are. Turning "/" into "\"
 // would make the hand-over's "/update" unrecognisable; a host path given as a parameter
 // still names its file, since the host layer turns "\" into "/" and leaves "/" alone.
-// A parameter without a cp1252 form becomes the empty text rather than a look-alike that
+// A parameter that is not UTF-8 becomes the empty text rather than a look-alike that
 // could name another file.
 void SetProgramArguments(int argc, char** argv) {
     auto& args = Arguments();
     args.clear();
     for (int i = 1; i < argc; ++i) {
-        std::string parameter;
-        if (!text::Utf8ToCp1252(argv[i], parameter)) parameter.clear();
-        args.push_back(parameter);
+        args.push_back(text::IsUtf8(argv[i]) ? std::string(argv[i]) : std::string());
     }
 }
 

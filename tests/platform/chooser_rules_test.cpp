@@ -22,15 +22,14 @@ TEST(ChooserRules, AChoiceBeyondTheResultRoomIsACancel) {
 
 TEST(ChooserRules, RefusalsNameWhatCannotBeUsed) {
     tk::ChooserTexts t;
-    t.unnamableBefore = "Name \x84";
-    t.unnamableAfter = "\x93 geht nicht.";
-    t.missingFolderBefore = "Ordner \x84";
-    t.missingFolderAfter = "\x93 fehlt.";
+    t.unnamableBefore = "Name „";
+    t.unnamableAfter = "“ geht nicht.";
+    t.missingFolderBefore = "Ordner „";
+    t.missingFolderAfter = "“ fehlt.";
     EXPECT_EQ(chooser::RefusalMessage(t, {Outcome::Unnamable, {}, "a?.txt"}),
-              "Name \x84"
-              "a?.txt\x93 geht nicht.");
+              "Name „a?.txt“ geht nicht.");
     EXPECT_EQ(chooser::RefusalMessage(t, {Outcome::MissingFolder, {}, "/home/x"}),
-              "Ordner \x84/home/x\x93 fehlt.");
+              "Ordner „/home/x“ fehlt.");
     EXPECT_EQ(chooser::RefusalMessage(t, {Outcome::Accepted, {"\\a"}, ""}), "");
 }
 

@@ -1,7 +1,6 @@
 // Texts at the host boundary and the OEM code page. How paths and the environment look on
 // each host is tested in posix/ and win32/.
 #include "platform/text.h"
-#include "platform/win.h"
 
 #include <gtest/gtest.h>
 
@@ -53,23 +52,66 @@ TEST(TextConversion, Utf8WithoutCp1252FormIsRefused) {
     std::string out;
     for (const char* bad : {"\u65e5\u672c", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "a\xFF"})
         EXPECT_FALSE(text::Utf8ToCp1252(bad, out)) << bad;
-    EXPECT_EQ(text::Utf8ToCp1252Lossy("a\u65e5b"), "a?b");
 }
 
-TEST(OemCodePage, UmlautsTakeTheirCp850Bytes) {
+// What cannot be taken is still shown: every byte outside a well-formed sequence becomes
+// U+FFFD, everything else stays.
+TEST(TextConversion, ShownUtf8KeepsWhatIsWellFormed) {
+    EXPECT_EQ(text::ShownUtf8("\u0141\u00f3d\u017a \U0001F600"), "\u0141\u00f3d\u017a \U0001F600");
+    EXPECT_EQ(text::ShownUtf8("a\xFF"
+                              "b"),
+              "a\uFFFD"
+              "b");
+    EXPECT_EQ(text::ShownUtf8("\xC3"), "\uFFFD");
+    EXPECT_EQ(text::ShownUtf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");
+}
+
+// Names are stored in cp850 when every character has a byte there; never a look-alike.
+TEST(OemCodePage, CharactersTakeTheirCp850Bytes) {
     struct Case {
-        const char* ansi;
-        const char* oem;
+        const char* utf8;
+        const char* oem; // nullptr: cp850 has no form
     } cases[] = {
-        {"\xE4", "\x84"}, {"\xF6\xFC\xDF", "\x94\x81\xE1"}, {"\xC4", "\x8E"}, {"abc\\d", "abc\\d"}};
+        {"\u00e4", "\x84"},      {"\u00f6\u00fc\u00df", "\x94\x81\xE1"},
+        {"\u00c4", "\x8E"},      {"abc\\d", "abc\\d"},
+        {"\u0131", "\xD5"}, // dotless i, which cp1252 lacks
+        {"\u2500", "\xC4"}, // box drawing
+        {"\u20ac", nullptr},     {"\u0141\u00f3d\u017a", nullptr},
+        {"\u0130", nullptr},     {"\u65e5", nullptr},
+        {"\U0001F600", nullptr}, {"a\xFF", nullptr},
+    };
     for (const auto& c : cases) {
-        char buffer[16];
-        ASSERT_TRUE(win::CharToOemA(c.ansi, buffer));
-        EXPECT_STREQ(buffer, c.oem);
-        char back[16];
-        ASSERT_TRUE(win::OemToCharA(buffer, back));
-        EXPECT_STREQ(back, c.ansi);
+        SCOPED_TRACE(c.utf8);
+        std::string oem;
+        ASSERT_EQ(text::Utf8ToCp850(c.utf8, oem), c.oem != nullptr);
+        if (!c.oem) continue;
+        EXPECT_EQ(oem, c.oem);
+        EXPECT_EQ(text::Cp850ToUtf8(oem), c.utf8);
     }
+}
+
+// All 256 bytes of cp850 survive the round trip through UTF-8.
+TEST(OemCodePage, AllBytesSurviveTheRoundTrip) {
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    std::string back;
+    ASSERT_TRUE(text::Utf8ToCp850(text::Cp850ToUtf8(all), back));
+    EXPECT_EQ(back, all);
+}
+
+TEST(Utf16, ConvertsBothWaysAndRefusesWhatIsMalformed) {
+    const std::string utf8 = "\u0141\u00f3d\u017a \u65e5 \U0001F600";
+    std::u16string wide;
+    ASSERT_TRUE(text::Utf8ToUtf16(utf8, wide));
+    EXPECT_EQ(wide, u"\u0141\u00f3d\u017a \u65e5 \U0001F600");
+    std::string back;
+    ASSERT_TRUE(text::Utf16ToUtf8(wide, back));
+    EXPECT_EQ(back, utf8);
+    EXPECT_FALSE(text::Utf8ToUtf16("a\xFF", wide));
+    EXPECT_FALSE(text::Utf16ToUtf8(std::u16string(1, char16_t(0xD800)), back));
+    EXPECT_FALSE(text::Utf16ToUtf8(std::u16string(1, char16_t(0xDC00)), back));
+    EXPECT_FALSE(text::Utf16ToUtf8(u"a" + std::u16string(1, char16_t(0xD83D)) + u"b", back));
 }
 
 } // namespace

@@ -138,9 +138,9 @@ class FltkChooser : public ::testing::Test {
 };
 
 TEST_F(FltkChooser, FileChooserIsGermanAndTellsARefusedNameInABox) {
-    ChooserRun run{"Bitte w\u00e4hlen Sie die Datei/n aus:", "/tmp/Schneemann \u2603.txt"};
+    ChooserRun run{"Bitte w\u00e4hlen Sie die Datei/n aus:", "/tmp/Schnee\\mann \u2603.txt"};
     Fl::add_timeout(0.0, ChooserRun::Tick, &run);
-    std::string chosen = tk::OpenFileRequester("Bitte w\xE4hlen Sie die Datei/n aus:", "",
+    std::string chosen = tk::OpenFileRequester("Bitte wählen Sie die Datei/n aus:", "",
                                                "Alle Dateien (*.*)|*.*", 0, true);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(chosen, ""); // refused, then cancelled
@@ -160,7 +160,7 @@ TEST_F(FltkChooser, FileChooserIsGermanAndTellsARefusedNameInABox) {
     EXPECT_FALSE(run.box.texts.count("Close"));
     // The message, whatever lines the box breaks it into.
     const std::string message =
-        "Error, der Name \u201eSchneemann ?.txt\u201c kann nicht verwendet werden, weil er "
+        "Error, der Name \u201eSchnee\\mann \u2603.txt\u201c kann nicht verwendet werden, weil er "
         "Zeichen enth\u00e4lt, die dieses Programm nicht darstellen kann. Bitte benennen Sie die "
         "Datei um oder w\u00e4hlen Sie eine andere.";
     bool found = false;

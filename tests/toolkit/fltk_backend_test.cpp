@@ -56,29 +56,28 @@ class FltkBackend : public ::testing::Test {
 
 TEST_F(FltkBackend, UnmaskedFieldsShowHostPathsAndGiveProgramPaths) {
     ASSERT_TRUE(tk::CreateTextField(3, 18, 38, 340, 30, "", false));
-    tk::SetText(3, "\\home\\j\xFCrgen\\M\xE4rz \x80.zip");
-    EXPECT_STREQ(LastInput()->value(), "/home/j\u00fcrgen/M\u00e4rz \u20ac.zip");
-    EXPECT_EQ(tk::GetText(3), "\\home\\j\xFCrgen\\M\xE4rz \x80.zip");
+    tk::SetText(3, "\\home\\\u0141ukasz\\M\u00e4rz \u20ac \u65e5\U0001F600.zip");
+    EXPECT_STREQ(LastInput()->value(), "/home/\u0141ukasz/M\u00e4rz \u20ac \u65e5\U0001F600.zip");
+    EXPECT_EQ(tk::GetText(3), "\\home\\\u0141ukasz\\M\u00e4rz \u20ac \u65e5\U0001F600.zip");
     // What the user typed in host form comes back in program form.
-    LastInput()->value("/tmp/\u00dcbung");
-    EXPECT_EQ(tk::GetText(3), "\\tmp\\\xDC"
-                              "bung");
+    LastInput()->value("/tmp/\u00dcbung \u0130\u015f");
+    EXPECT_EQ(tk::GetText(3), "\\tmp\\\u00dcbung \u0130\u015f");
 }
 
-TEST_F(FltkBackend, MaskedFieldsConvertOnlyTheCodePage) {
+TEST_F(FltkBackend, MaskedFieldsPassTheirTextThrough) {
     ASSERT_TRUE(tk::CreateTextField(46, 30, 120, 290, 30, "", true));
-    tk::SetText(46, "a\\b/\xE4");
-    EXPECT_STREQ(LastInput()->value(), "a\\b/\u00e4");
-    EXPECT_EQ(tk::GetText(46), "a\\b/\xE4");
+    tk::SetText(46, "a\\b/\u00e4\u0142");
+    EXPECT_STREQ(LastInput()->value(), "a\\b/\u00e4\u0142");
+    EXPECT_EQ(tk::GetText(46), "a\\b/\u00e4\u0142");
 }
 
-TEST_F(FltkBackend, LabelsAndCaptionsKeepTheirCp1252Text) {
+TEST_F(FltkBackend, LabelsAndCaptionsKeepTheirText) {
     ASSERT_TRUE(tk::CreateTextLabel(45, 168, 288, 220, 20, "Aktuelle Datei: "));
-    ASSERT_TRUE(tk::CreateGroupBox(5, 8, 18, 400, 70, "Zu packende Dateien ausw\xE4hlen:"));
+    ASSERT_TRUE(tk::CreateGroupBox(5, 8, 18, 400, 70, "Zu packende Dateien ausw\u00e4hlen:"));
     ASSERT_TRUE(tk::CreateButton(0, 630, 392, 110, 40, "Beenden"));
-    tk::SetText(45, "Datei: @\xE4.txt");
-    EXPECT_EQ(tk::GetText(45), "Datei: @\xE4.txt");
-    EXPECT_EQ(tk::GetText(5), "Zu packende Dateien ausw\xE4hlen:");
+    tk::SetText(45, "Datei: @\u00e4\u0142\U0001F600.txt");
+    EXPECT_EQ(tk::GetText(45), "Datei: @\u00e4\u0142\U0001F600.txt");
+    EXPECT_EQ(tk::GetText(5), "Zu packende Dateien ausw\u00e4hlen:");
     EXPECT_EQ(tk::GetText(0), "Beenden");
 }
 

@@ -1,5 +1,4 @@
 // The two windows as built, checked control by control through the headless toolkit.
-#include "platform/text.h"
 #include "platform/toolkit_headless.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
@@ -36,11 +35,11 @@ const Expected kMainWindow[] = {
     {ui::SourceField, Kind::TextField, On::PackPage, 18, 38, 340, 30, "", Font::Bold},
     {ui::SourceBrowseButton, Kind::ImageButton, On::PackPage, 368, 38, 30, 30, "", Font::None},
     {ui::SourceFrame, Kind::GroupBox, On::PackPage, 8, 18, 400, 70,
-     "Zu packende Dateien ausw\xE4hlen:", Font::Default},
+     "Zu packende Dateien auswählen:", Font::Default},
     {ui::ArchiveField, Kind::TextField, On::PackPage, 18, 178, 340, 30, "", Font::Bold},
     {ui::ArchiveBrowseButton, Kind::ImageButton, On::PackPage, 368, 178, 30, 30, "", Font::None},
     {ui::ArchiveFrame, Kind::GroupBox, On::PackPage, 8, 158, 400, 70,
-     "Ausgabepfad f\xFCr das Archiv:", Font::Default},
+     "Ausgabepfad für das Archiv:", Font::Default},
     {ui::ZipCheckBox, Kind::CheckBox, On::PackPage, 18, 118, 50, 20, "ZIP", Font::Bold},
     {ui::FormatFrame, Kind::GroupBox, On::PackPage, 8, 98, 400, 50,
      "Ausgabeformat:", Font::Default},
@@ -61,7 +60,7 @@ const Expected kMainWindow[] = {
     {ui::UnpackBrowseButton, Kind::ImageButton, On::UnpackPage, 368, 48, 30, 30, "", Font::None},
     {ui::DestinationField, Kind::TextField, On::UnpackPage, 18, 128, 340, 30, "", Font::Bold},
     {ui::DestinationFrame, Kind::GroupBox, On::UnpackPage, 8, 108, 400, 70,
-     "Ausgabepfad f\xFCr die entpackten Dateien:", Font::Default},
+     "Ausgabepfad für die entpackten Dateien:", Font::Default},
     {ui::DestinationBrowseButton, Kind::ImageButton, On::UnpackPage, 368, 128, 30, 30, "",
      Font::None},
     {ui::UnpackProgressBar, Kind::ProgressBar, On::UnpackPage, 18, 208, 370, 30, "", Font::None, 0,
@@ -78,7 +77,7 @@ const Expected kPasswordDialog[] = {
      "Bitte geben Sie das Passwort ein:", Font::Default},
     {ui::PasswordField, Kind::TextField, On::Window, 30, 30, 290, 30, "", Font::Bold},
     {ui::ConfirmFrame, Kind::GroupBox, On::Window, 10, 100, 330, 60,
-     "Bitte best\xE4tigen Sie das Passwort:", Font::Default},
+     "Bitte bestätigen Sie das Passwort:", Font::Default},
     {ui::DoneButton, Kind::PushButton, On::Window, 240, 180, 130, 40, "Fertig", Font::Bold},
     {ui::AbortButton, Kind::PushButton, On::Window, 10, 180, 130, 40, "Abbruch", Font::Bold},
 };
@@ -176,7 +175,7 @@ TEST_F(Layout, PasswordDialogHasItsSixControls) {
     EXPECT_EQ(w->y, 194);
     EXPECT_EQ(w->width, 383);
     EXPECT_EQ(w->height, 226);
-    EXPECT_EQ(w->title, "Passwort zum Archiv hinzuf\xFCgen");
+    EXPECT_EQ(w->title, "Passwort zum Archiv hinzufügen");
     EXPECT_EQ(w->style, tk::StyleCaption);
     ExpectControls(ui::PasswordDialog, std::begin(kPasswordDialog), std::end(kPasswordDialog));
 }
@@ -232,10 +231,11 @@ TEST_F(Layout, NoControlsWhenTheWindowCannotBeCreated) {
 }
 
 // Every text in its cp1252 bytes shows as the intended German text.
-TEST(Texts, EscapedTextsReadAsIntended) {
+// The texts are written as readable UTF-8; each is the text its code points spell.
+TEST(Texts, TextsReadAsIntended) {
     namespace t = ui::texts;
     struct Case {
-        const char* cp1252;
+        const char* text;
         const char* utf8;
     } cases[] = {
         {t::SourceFrame, "Zu packende Dateien ausw\u00e4hlen:"},
@@ -252,7 +252,7 @@ TEST(Texts, EscapedTextsReadAsIntended) {
         {t::PasswordMismatch, "Error, die angegebenen Passw\u00f6rter stimmen nicht \u00fcberein!"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(text::Cp1252ToUtf8(c.cp1252), c.utf8);
+        EXPECT_STREQ(c.text, c.utf8);
 }
 
 } // namespace

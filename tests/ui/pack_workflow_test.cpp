@@ -142,7 +142,7 @@ TEST_F(PackWorkflow, TheFileChooserAsksWithItsTexts) {
     EXPECT_EQ(request.type, ChooserType::Open);
     EXPECT_TRUE(request.multiple);
     EXPECT_EQ(request.title, ui::texts::ChooseFilesTitle);
-    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie die Datei/n aus:");
+    EXPECT_EQ(request.title, "Bitte wählen Sie die Datei/n aus:");
     EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     EXPECT_EQ(request.filter, "Alle Dateien (*.*)|*.*");
     EXPECT_EQ(request.preselected, 0);
@@ -179,8 +179,7 @@ TEST_P(ZipRule, TheSaveChoosersPathGetsZipOnlyWhereItHasNone) {
     ASSERT_EQ(hl::ChooserRequests().size(), 1u);
     const auto& request = hl::ChooserRequests()[0];
     EXPECT_EQ(request.type, ChooserType::Save);
-    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie aus, wo Sie die Datei speichern m\xF6"
-                             "chten:");
+    EXPECT_EQ(request.title, "Bitte wählen Sie aus, wo Sie die Datei speichern möchten:");
     EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     EXPECT_EQ(request.filter, "Zip (*.zip)|*.zip");
     EXPECT_TRUE(Messages().empty());
@@ -239,13 +238,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatMessages,
                              FormatCase{"NeverTicked",
                                         0,
                                         0,
-                                        {"Error, Sie haben kein Ausgabeformat gew\xE4hlt",
-                                         "Error, Sie haben das Format nicht ausgew\xE4hlt"},
+                                        {"Error, Sie haben kein Ausgabeformat gewählt",
+                                         "Error, Sie haben das Format nicht ausgewählt"},
                                         false},
                              FormatCase{"UntickedAfterTheChoice",
                                         1,
                                         1,
-                                        {"Error, Sie haben das Format nicht ausgew\xE4hlt"},
+                                        {"Error, Sie haben das Format nicht ausgewählt"},
                                         true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -278,8 +277,7 @@ TEST_F(PackWorkflow, TheSaveChooserAsksBeforeItReplacesAFile) {
     for (const auto& m : Messages()) {
         EXPECT_TRUE(m.question);
         EXPECT_EQ(m.caption, "Zelvanto");
-        EXPECT_EQ(m.text, "\x84Test1.zip\x93 existiert bereits. M\xF6"
-                          "chten Sie die Datei ersetzen?");
+        EXPECT_EQ(m.text, "„Test1.zip“ existiert bereits. Möchten Sie die Datei ersetzen?");
     }
     EXPECT_EQ(Text(ui::ArchiveField), Program("neu.zip"));
     EXPECT_EQ(ReadFile(Host("Test1.zip")), "altes Archiv");
@@ -367,9 +365,9 @@ TEST_F(PackWorkflow, AnArchiveThatCannotBeCreatedIsReported) {
     ui::RunMainLoop();
     EXPECT_EQ(hl::Beeps(), 0);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, "Error, das Archiv kann nicht angelegt werden. Bitte pr\xFC"
-                                  "fen Sie den "
-                                  "Ausgabepfad.");
+    EXPECT_EQ(Messages()[0].text,
+              "Error, das Archiv kann nicht angelegt werden. Bitte prüfen Sie den "
+              "Ausgabepfad.");
     EXPECT_FALSE(Exists(Host("kein Ordner")));
 }
 

@@ -9,8 +9,7 @@
 namespace workflow_test {
 namespace {
 
-const char kMismatch[] = "Error, die angegebenen Passw\xF6rter stimmen nicht \xFC"
-                         "berein!";
+const char kMismatch[] = "Error, die angegebenen Passwörter stimmen nicht überein!";
 
 class PasswordDialogTest : public WorkflowTest {
   protected:
@@ -49,7 +48,7 @@ TEST_P(PackRunAccepts, AgreeingTextsBecomeTheEnginesPassword) {
     EXPECT_TRUE(Messages().empty());
     const auto* w = hl::Window(ui::PasswordDialog);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->title, "Passwort zum Archiv hinzuf\xFCgen");
+    EXPECT_EQ(w->title, "Passwort zum Archiv hinzufügen");
     EXPECT_EQ(w->style, tk::StyleCaption);
     EXPECT_EQ(w->width, 383);
     EXPECT_EQ(w->height, 226);
@@ -58,10 +57,7 @@ TEST_P(PackRunAccepts, AgreeingTextsBecomeTheEnginesPassword) {
 INSTANTIATE_TEST_SUITE_P(Texts, PackRunAccepts,
                          ::testing::Values(AcceptCase{"BothEmptyMeanNoPassword", "", 0},
                                            AcceptCase{"ABlankIsAPassword", " ", 1},
-                                           AcceptCase{"Umlauts",
-                                                      "Gr\xFC\xDF"
-                                                      "e",
-                                                      1}),
+                                           AcceptCase{"Umlauts", "Grüße", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PasswordDialogTest, AMismatchInThePackRunEmptiesBothFieldsAndKeepsTheDialog) {

@@ -75,7 +75,7 @@ TEST_P(ArchivePaths, EntpackenTakesWhatTheFieldsShow) {
         EXPECT_EQ(Messages()[0].caption, "Zelvanto");
         EXPECT_EQ(Messages()[0].text, c.outcome == Outcome::NotAZip
                                           ? "Error, die angegebene Datei ist kein ZIP-Archiv: "
-                                            "Ihr Name endet nicht auf \x84.zip\x93."
+                                            "Ihr Name endet nicht auf „.zip“."
                                           : "Error, das angegebene Archiv existiert nicht.");
     }
     // Fields are emptied only by an unpack that ran.
@@ -113,7 +113,7 @@ TEST_F(UnpackWorkflow, TheChoosersAskWithTheirTexts) {
     const auto& request = hl::ChooserRequests().at(0);
     EXPECT_EQ(request.type, ChooserType::Open);
     EXPECT_FALSE(request.multiple);
-    EXPECT_EQ(request.title, "Bitte w\xE4hlen Sie das zu entpackende Archiv aus");
+    EXPECT_EQ(request.title, "Bitte wählen Sie das zu entpackende Archiv aus");
     EXPECT_EQ(request.filter, "Zip (*.zip)|*.zip");
     EXPECT_EQ(request.defaultPath, tmp.program("Desktop"));
     const auto& folder = hl::ChooserRequests().at(1);
@@ -173,7 +173,7 @@ TEST_F(UnpackWorkflow, AnUnpackEmptiesBothFieldsAndTheNextOneAsksForAFolder) {
     EXPECT_FALSE(Exists(Host("ziel/b.txt")));
     EXPECT_EQ(hl::Beeps(), 1);
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].text, "Error, bitte w\xE4hlen Sie einen Ausgabepfad f\xFC"
+    EXPECT_EQ(Messages()[0].text, "Error, bitte wählen Sie einen Ausgabepfad fü"
                                   "r die entpackten Dateien.");
     EXPECT_EQ(Text(ui::UnpackArchiveField), Program("t.zip"));
 }
@@ -273,27 +273,24 @@ TEST_P(NotWritten, EntriesNotWrittenAreCountedByReasonInsteadOfTheBeep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, NotWritten,
-    ::testing::Values(
-        ReportCase{"DamagedData",
-                   {{.name = "gut.txt", .data = "gut"},
-                    {.name = "kaputt.txt", .data = "Daten", .crc = 0x12345678}},
-                   "Error, 1 Eintrag wurde nicht entpackt.\n\nGrund:\nBesch\xE4"
-                   "digte "
-                   "Daten: 1"},
-        ReportCase{"OutsideTheFolder",
-                   {{.name = "gut.txt", .data = "gut"}, {.name = "../x.txt", .data = "x"}},
-                   "Error, 1 Eintrag wurde nicht entpackt.\n\nGrund:\nName unzul\xE4ssig "
-                   "(au\xDF"
-                   "erhalb des Zielordners, zu lang oder nicht darstellbar): 1"},
-        ReportCase{"SeveralReasons",
-                   {{.name = "gut.txt", .data = "gut"},
-                    {.name = "../x.txt", .data = "x"},
-                    {.name = "a.txt", .data = "a", .crc = 1},
-                    {.name = "b.txt", .data = "b", .crc = 2}},
-                   "Error, 3 Eintr\xE4ge wurden nicht entpackt.\n\nGr\xFCnde:\nBesch\xE4"
-                   "digte Daten: 2\nName unzul\xE4ssig (au\xDF"
-                   "erhalb des Zielordners, zu "
-                   "lang oder nicht darstellbar): 1"}),
+    ::testing::Values(ReportCase{"DamagedData",
+                                 {{.name = "gut.txt", .data = "gut"},
+                                  {.name = "kaputt.txt", .data = "Daten", .crc = 0x12345678}},
+                                 "Error, 1 Eintrag wurde nicht entpackt.\n\nGrund:\nBeschädigte "
+                                 "Daten: 1"},
+                      ReportCase{
+                          "OutsideTheFolder",
+                          {{.name = "gut.txt", .data = "gut"}, {.name = "../x.txt", .data = "x"}},
+                          "Error, 1 Eintrag wurde nicht entpackt.\n\nGrund:\nName unzulässig "
+                          "(außerhalb des Zielordners, zu lang oder nicht darstellbar): 1"},
+                      ReportCase{"SeveralReasons",
+                                 {{.name = "gut.txt", .data = "gut"},
+                                  {.name = "../x.txt", .data = "x"},
+                                  {.name = "a.txt", .data = "a", .crc = 1},
+                                  {.name = "b.txt", .data = "b", .crc = 2}},
+                                 "Error, 3 Einträge wurden nicht entpackt.\n\nGründe:\nBeschädigte "
+                                 "Daten: 2\nName unzulässig (außerhalb des Zielordners, zu "
+                                 "lang oder nicht darstellbar): 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnpackWorkflow, AnArchiveThatCannotBeOpenedIsReportedWithoutAPasswordQuestion) {
@@ -310,9 +307,8 @@ TEST_F(UnpackWorkflow, AnArchiveThatCannotBeOpenedIsReportedWithoutAPasswordQues
     EXPECT_EQ(hl::Window(ui::PasswordDialog)->timesOpened, 1);
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].caption, "Zelvanto");
-    EXPECT_EQ(Messages()[0].text, "Error, das Archiv kann nicht ge\xF6"
-                                  "ffnet werden. Es fehlt "
-                                  "oder ist kein g\xFCltiges ZIP-Archiv.");
+    EXPECT_EQ(Messages()[0].text, "Error, das Archiv kann nicht geöffnet werden. Es fehlt "
+                                  "oder ist kein gültiges ZIP-Archiv.");
     // Nothing ran: the choices stay for another try.
     EXPECT_EQ(Text(ui::UnpackArchiveField), broken);
     EXPECT_EQ(hl::Beeps(), 1);

@@ -1,9 +1,10 @@
 #pragma once
 // What the parts of the FLTK backend share: the display, the default GUI font, the
-// record of windows and controls, and the conversions at the seam. Internal to the
-// backend (platform/posix/fltk/); the layers above see only platform/toolkit.h.
+// record of windows and controls. Internal to the backend (platform/posix/fltk/); the
+// layers above see only platform/toolkit.h.
 //
-// Every text is cp1252 on the program's side and UTF-8 on FLTK's.
+// Texts are UTF-8 on both sides of the seam and pass through as they are; only the
+// unmasked fields turn paths between program form ("\") and host form ("/").
 #include "platform/toolkit.h"
 
 #include <FL/Enumerations.H>
@@ -33,8 +34,8 @@ int PointsToPixels(int points);
 // Height of a row of tab headers in the default GUI font.
 int TabHeaderHeight();
 
-std::string ToUtf8(const std::string& cp1252);
-std::string FromUtf8(const char* utf8);
+// FLTK's text as a string; the empty text for none.
+std::string TextOf(const char* utf8);
 
 // Gives a shown top-level window its title in both title properties: _NET_WM_NAME as
 // UTF-8 and WM_NAME in a form readers of that property decode right (Latin-1 STRING, or
@@ -76,7 +77,7 @@ struct State {
     int offsetX = 0, offsetY = 0;       // of that parent within the window
     std::vector<std::string> selection; // the rest of a multiple file selection
     std::vector<int> order;             // control ids in creation order (focus order)
-    ChooserTexts chooserTexts;          // as the program gave them (cp1252)
+    ChooserTexts chooserTexts;          // as the program gave them
     struct DialogButtons {
         int pressedByEnter = -1, pressedByEscape = -1;
     };

@@ -71,7 +71,7 @@ std::string FilterForFltk(const std::string& filter) {
         size_t open = name.find(" (");
         if (open != std::string::npos && name.back() == ')') name.erase(open);
         if (!out.empty()) out += "\t";
-        out += ToUtf8(name) + " (" + ToUtf8(pattern) + ")";
+        out += name + " (" + pattern + ")";
     }
     return out;
 }
@@ -106,7 +106,7 @@ void GiveLabels() {
     auto label = [&](const char*& target, const std::string& text) {
         std::string& store = kept.at(slot++);
         if (text.empty()) return;
-        store = ToUtf8(text);
+        store = text;
         target = store.c_str();
     };
     label(Fl_File_Chooser::show_label, t.fileType);
@@ -126,7 +126,7 @@ void GiveLabels() {
     label(Fl_File_Chooser::all_files_label, t.allFiles);
     label(Fl_File_Chooser::save_label, t.save);
     std::string& caption = S().chooserCaption;
-    caption = ToUtf8(t.caption);
+    caption = t.caption;
     fl_message_title_default(caption.c_str()); // FLTK's own alerts in the chooser
 }
 
@@ -173,9 +173,8 @@ bool MayReplace(const std::string& programPath) {
     const auto& t = S().chooserTexts;
     const std::string question = chooser::ReplaceQuestion(t, programPath);
     if (question.empty()) return true;
-    const std::string no = ToUtf8(t.no), yes = ToUtf8(t.yes);
-    fl_message_title(ToUtf8(t.caption).c_str());
-    return fl_choice("%s", no.c_str(), yes.c_str(), nullptr, ToUtf8(question).c_str()) == 1;
+    fl_message_title(t.caption.c_str());
+    return fl_choice("%s", t.no.c_str(), t.yes.c_str(), nullptr, question.c_str()) == 1;
 }
 
 // The chosen host paths pass the rule: accepted they end the chooser, refused they are
@@ -310,11 +309,10 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     std::string name = cut == std::string::npos ? defaultPath : defaultPath.substr(cut + 1);
     if (folderMode || name.find_first_of("<>:\"/|?*") != std::string::npos) name.clear();
 
-    const std::string utf8Title = ToUtf8(title);
     const std::string fltkFilter = filter ? FilterForFltk(*filter) : std::string("*");
     Session s;
-    auto owned = std::make_unique<Fl_File_Chooser>(folder.c_str(), fltkFilter.c_str(), type,
-                                                   utf8Title.c_str());
+    auto owned =
+        std::make_unique<Fl_File_Chooser>(folder.c_str(), fltkFilter.c_str(), type, title.c_str());
     s.chooser = owned.get();
     s.mode = folderMode ? chooser::Mode::Folder : chooser::Mode::Files;
     s.save = type == Fl_File_Chooser::CREATE;
@@ -323,10 +321,10 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     s.chooser->preview(0);
     S().openChooser = &s;
     s.chooser->show();
-    SetTitleProperties(s.window, utf8Title);
+    SetTitleProperties(s.window, title);
     // Showing rescans the folder, which empties the field and disables OK, and labels the
     // field anew; a folder chooser's field names a folder.
-    s.field->value(ToUtf8(name).c_str());
+    s.field->value(name.c_str());
     s.ok->activate();
     const std::string& folderLabel = S().chooserTexts.folderName;
     if (folderMode && !folderLabel.empty()) {
@@ -335,7 +333,7 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
         for (Fl_Widget* w : all)
             if (w->label() && Fl_File_Chooser::filename_label &&
                 std::string(w->label()) == Fl_File_Chooser::filename_label)
-                w->copy_label(ToUtf8(folderLabel).c_str());
+                w->copy_label(folderLabel.c_str());
     }
     s.field->take_focus();
     while (!s.done && s.chooser->shown())

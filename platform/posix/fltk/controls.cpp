@@ -90,7 +90,7 @@ bool OpenWindow(int window, int x, int y, int width, int height, const std::stri
     Fl_Group::current(nullptr);
     auto* w = new ProgramWindow(window, x, y, width, height);
     w->end();
-    w->copy_label(ToUtf8(title).c_str());
+    w->copy_label(title.c_str());
     w->size_range(width, height, width, height); // neither resizable nor maximisable
     // Modal: FLTK gives no other window input while it is shown, and marks it modal for
     // the window manager.
@@ -107,7 +107,7 @@ bool OpenWindow(int window, int x, int y, int width, int height, const std::stri
         XFlush(fl_display);
     }
     ApplyStyle(w, style);
-    SetTitleProperties(w, ToUtf8(title));
+    SetTitleProperties(w, title);
     return true;
 }
 
@@ -146,7 +146,7 @@ bool IsWindowOpen(int window) {
 bool CreateButton(int id, int x, int y, int w, int h, const std::string& text) {
     if (!CanCreate(id)) return false;
     auto* b = Place<Fl_Button>(id, Kind::PushButton, x, y, w, h);
-    b->copy_label(ToUtf8(text).c_str());
+    b->copy_label(text.c_str());
     b->callback(ReportClick, Remember(S().currentWindow, id));
     return true;
 }
@@ -169,27 +169,27 @@ bool CreateTextField(int id, int x, int y, int w, int h, const std::string& text
             : static_cast<Fl_Input*>(Place<Field<Fl_Input>>(id, Kind::TextField, x, y, w, h, who));
     field->textfont(kGuiFace);
     field->textsize(GuiSize());
-    field->value((masked ? ToUtf8(text) : text::ToHostPath(text)).c_str());
+    field->value((masked ? text : text::ToHostPath(text)).c_str());
     S().controls[id].masked = masked;
     return true;
 }
 
 bool CreateGroupBox(int id, int x, int y, int w, int h, const std::string& caption) {
     if (!CanCreate(id)) return false;
-    Place<GroupFrame>(id, Kind::GroupBox, x, y, w, h)->caption(ToUtf8(caption));
+    Place<GroupFrame>(id, Kind::GroupBox, x, y, w, h)->caption(caption);
     return true;
 }
 
 bool CreateTextLabel(int id, int x, int y, int w, int h, const std::string& text) {
     if (!CanCreate(id)) return false;
-    Place<TextLine>(id, Kind::TextLabel, x, y, w, h)->line(ToUtf8(text));
+    Place<TextLine>(id, Kind::TextLabel, x, y, w, h)->line(text);
     return true;
 }
 
 bool CreateCheckBox(int id, int x, int y, int w, int h, const std::string& text) {
     if (!CanCreate(id)) return false;
     auto* box = Place<Fl_Check_Button>(id, Kind::CheckBox, x, y, w, h);
-    box->copy_label(ToUtf8(text).c_str());
+    box->copy_label(text.c_str());
     box->when(FL_WHEN_RELEASE_ALWAYS); // every click reports, as it toggles
     box->callback(ReportClick, Remember(S().currentWindow, id));
     return true;
@@ -238,7 +238,7 @@ bool AddTab(int tabControl, const std::string& text) {
     auto* page =
         new Fl_Group(tabs->x() + 2, tabs->y() + header + 4, tabs->w() - 4, tabs->h() - header - 6);
     page->end();
-    page->copy_label(ToUtf8(text).c_str());
+    page->copy_label(text.c_str());
     StyleText(page);
     tabs->add(page);
     if (rec->pages.empty())
@@ -290,21 +290,22 @@ std::string GetText(int id) {
     switch (rec->kind) {
     case Kind::TextField: {
         const char* value = static_cast<Fl_Input*>(rec->widget)->value();
-        if (rec->masked) return FromUtf8(value);
+        if (rec->masked) return TextOf(value);
         std::string path;
         if (text::ToProgramPath(value ? value : "", path)) return path;
-        // No program form: keep what can be kept; "?" names no file on the program's side.
-        path = FromUtf8(value);
+        // No program form (a "\" inside a name, or bytes that are not UTF-8): the text as far
+        // as it can be shown, which names no file of the host.
+        path = text::ShownUtf8(TextOf(value));
         for (char& c : path)
             if (c == '/') c = '\\';
         return path;
     }
     case Kind::GroupBox:
-        return FromUtf8(static_cast<GroupFrame*>(rec->widget)->caption().c_str());
+        return TextOf(static_cast<GroupFrame*>(rec->widget)->caption().c_str());
     case Kind::TextLabel:
-        return FromUtf8(static_cast<TextLine*>(rec->widget)->line().c_str());
+        return TextOf(static_cast<TextLine*>(rec->widget)->line().c_str());
     default:
-        return FromUtf8(rec->widget->label());
+        return TextOf(rec->widget->label());
     }
 }
 
@@ -314,17 +315,17 @@ void SetText(int id, const std::string& text) {
     switch (rec->kind) {
     case Kind::TextField:
         static_cast<Fl_Input*>(rec->widget)
-            ->value((rec->masked ? ToUtf8(text) : text::ToHostPath(text)).c_str());
+            ->value((rec->masked ? text : text::ToHostPath(text)).c_str());
         events::TextReplaced(rec->window, id);
         break;
     case Kind::GroupBox:
-        static_cast<GroupFrame*>(rec->widget)->caption(ToUtf8(text));
+        static_cast<GroupFrame*>(rec->widget)->caption(text);
         break;
     case Kind::TextLabel:
-        static_cast<TextLine*>(rec->widget)->line(ToUtf8(text));
+        static_cast<TextLine*>(rec->widget)->line(text);
         break;
     default:
-        rec->widget->copy_label(ToUtf8(text).c_str());
+        rec->widget->copy_label(text.c_str());
         rec->widget->redraw();
     }
 }

@@ -64,11 +64,8 @@ int TabHeaderHeight() {
     return GuiSize() + 8;
 }
 
-std::string ToUtf8(const std::string& cp1252) {
-    return text::Cp1252ToUtf8(cp1252);
-}
-std::string FromUtf8(const char* utf8) {
-    return text::Utf8ToCp1252Lossy(utf8 ? utf8 : "");
+std::string TextOf(const char* utf8) {
+    return utf8 ? utf8 : "";
 }
 
 void SetTitleProperties(Fl_Window* window, const std::string& utf8Title) {
@@ -111,7 +108,7 @@ void ReportDrop(int window, const char* uriList, int length) {
         if (text::ToProgramPath(hostPath, path))
             paths.push_back(path);
         else
-            unnamable.push_back(text::Utf8ToCp1252Lossy(hostPath));
+            unnamable.push_back(text::ShownUtf8(hostPath));
     }
     events::Post(
         events::Event{DropEvent, window, 0, SubtypeNone, std::move(paths), std::move(unnamable)});
@@ -128,7 +125,7 @@ FontId LoadFont(const std::string& typeface, int points, bool bold) {
     auto& s = S();
     // FLTK's Xft names start with an attribute letter (' ' plain, 'B' bold); fontconfig
     // resolves the family, mapping Arial to a metric-compatible face where it is missing.
-    std::string name = std::string(bold ? "B" : " ") + ToUtf8(typeface);
+    std::string name = std::string(bold ? "B" : " ") + typeface;
     auto stored = std::make_unique<char[]>(name.size() + 1);
     std::memcpy(stored.get(), name.c_str(), name.size() + 1);
     Fl_Font face = Fl_Font(FL_FREE_FONT + s.fontSlots++);

@@ -32,8 +32,8 @@ std::string Wrapped(const std::string& utf8) {
 void ErrorMessage(const std::string& caption, const std::string& text) {
     using namespace fltk;
     if (!DisplayReady()) return;
-    fl_message_title(ToUtf8(caption).c_str());
-    fl_alert("%s", Wrapped(ToUtf8(text)).c_str());
+    fl_message_title(caption.c_str());
+    fl_alert("%s", Wrapped(text).c_str());
 }
 
 void Beep() {

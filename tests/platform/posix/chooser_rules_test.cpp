@@ -27,13 +27,16 @@ TEST(ChooserRules, ChoicesAreAcceptedOrRefusedAsAWhole) {
     testing_support::TempDir tmp;
     std::filesystem::create_directories(tmp.host("Bilder"));
     std::filesystem::create_directories(tmp.host("Schnee\u2603"));
+    std::filesystem::create_directories(tmp.host("Schnee\xFF"));
     const std::string missing = tmp.host("fehlt");
     const JudgeCase cases[] = {
-        {"plain names",
-         {"a.txt", "Bilder/M\u00e4rz \u20ac.jpg"},
+        {"names in every script",
+         {"a.txt", "Bilder/M\u00e4rz \u20ac.jpg",
+          "Schnee\u2603/\u0141\u00f3d\u017a \U0001F600.txt"},
          Mode::Files,
          Outcome::Accepted,
-         {"a.txt", "Bilder\\M\xE4rz \x80.jpg"},
+         {"a.txt", "Bilder\\M\u00e4rz \u20ac.jpg",
+          "Schnee\u2603\\\u0141\u00f3d\u017a \U0001F600.txt"},
          ""},
         {"a file need not exist, its folder must",
          {"fehlt/x.txt"},
@@ -41,31 +44,37 @@ TEST(ChooserRules, ChoicesAreAcceptedOrRefusedAsAWhole) {
          Outcome::MissingFolder,
          {},
          ""},
-        {"no cp1252 form",
-         {"a.txt", "Schneemann \u2603.txt"},
+        {"a name that is not UTF-8",
+         {"a.txt", "Schneemann \xFF.txt"},
          Mode::Files,
          Outcome::Unnamable,
          {},
-         "Schneemann ?.txt"},
+         "Schneemann \uFFFD.txt"},
         {"a backslash in the name", {"a\\b.txt"}, Mode::Files, Outcome::Unnamable, {}, "a\\b.txt"},
-        {"the folder has no cp1252 form",
-         {"Schnee\u2603/a.txt"},
+        {"a folder that is not UTF-8",
+         {"Schnee\xFF/a.txt"},
          Mode::Files,
          Outcome::Unnamable,
          {},
-         "Schnee?"},
+         "Schnee\uFFFD"},
         {"a folder choice need not exist",
          {"fehlt"},
          Mode::Folder,
          Outcome::Accepted,
          {"fehlt"},
          ""},
-        {"a folder without cp1252 form",
+        {"a folder in any script",
          {"Schnee\u2603"},
+         Mode::Folder,
+         Outcome::Accepted,
+         {"Schnee\u2603"},
+         ""},
+        {"a folder that is not UTF-8",
+         {"Schnee\xFF"},
          Mode::Folder,
          Outcome::Unnamable,
          {},
-         "Schnee?"},
+         "Schnee\uFFFD"},
         {"nothing chosen", {}, Mode::Files, Outcome::Cancelled, {}, ""},
     };
     for (const auto& c : cases) {
@@ -92,20 +101,20 @@ TEST(ChooserRules, HeadlessChoosersRefuseAndAskAgain) {
     testing_support::TempDir tmp;
     tk::ChooserTexts t;
     t.caption = "Zelvanto";
-    t.unnamableBefore = "Error, der Name \x84";
-    t.unnamableAfter = "\x93.";
+    t.unnamableBefore = "Error, der Name „";
+    t.unnamableAfter = "“.";
     tk::SetChooserTexts(t);
-    hl::AnswerChooserOnHost({tmp.host("a.txt"), tmp.host("\u2603.txt")});
+    hl::AnswerChooserOnHost({tmp.host("a.txt"), tmp.host("\xFF.txt")});
     hl::AnswerChooserOnHost({tmp.host("a.txt"), tmp.host("b.txt")});
     EXPECT_EQ(tk::OpenFileRequester("T", "", "Alle|*.*", 0, true), tmp.program("a.txt"));
     EXPECT_EQ(tk::NextSelectedFile(), tmp.program("b.txt"));
     EXPECT_EQ(tk::NextSelectedFile(), "");
     ASSERT_EQ(hl::MessageBoxes().size(), 1u);
     EXPECT_EQ(hl::MessageBoxes()[0].caption, "Zelvanto");
-    EXPECT_EQ(hl::MessageBoxes()[0].text, "Error, der Name \x84?.txt\x93.");
+    EXPECT_EQ(hl::MessageBoxes()[0].text, "Error, der Name „\uFFFD.txt“.");
     EXPECT_EQ(hl::ChooserRequests().size(), 1u);
     // A refused choice with nothing queued after it is a cancel.
-    hl::AnswerChooserOnHost({tmp.host("\u2603")});
+    hl::AnswerChooserOnHost({tmp.host("\xFF")});
     EXPECT_EQ(tk::PathRequester("Ausgabeort:", ""), "");
     EXPECT_EQ(hl::MessageBoxes().size(), 2u);
     hl::Reset();

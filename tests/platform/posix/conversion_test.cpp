@@ -15,7 +15,9 @@ TEST(PathConversion, ProgramAndHostFormsCorrespond) {
         const char* host;
     } cases[] = {
         {"\\home\\anna\\Bilder\\Urlaub.jpg", "/home/anna/Bilder/Urlaub.jpg"},
-        {"\\home\\j\xFCrgen\\M\xE4rz \x80.txt", "/home/j\u00fcrgen/M\u00e4rz \u20ac.txt"},
+        {"\\home\\j\u00fcrgen\\M\u00e4rz \u20ac.txt", "/home/j\u00fcrgen/M\u00e4rz \u20ac.txt"},
+        {"\\home\\\u0141ukasz\\\u65e5\u672c \U0001F600.txt",
+         "/home/\u0141ukasz/\u65e5\u672c \U0001F600.txt"},
         {"relativ\\Ordner\\", "relativ/Ordner/"},
         {"", ""},
     };
@@ -31,7 +33,7 @@ TEST(PathConversion, ProgramAndHostFormsCorrespond) {
 TEST(PathConversion, HostNamesWithoutProgramFormAreRefused) {
     std::string out;
     EXPECT_FALSE(text::ToProgramPath("/tmp/a\\b", out));
-    EXPECT_FALSE(text::ToProgramPath("/tmp/\u65e5\u672c.txt", out));
+    EXPECT_FALSE(text::ToProgramPath("/tmp/\xC3", out));
     EXPECT_FALSE(text::ToProgramPath("/tmp/\xFF", out));
 }
 

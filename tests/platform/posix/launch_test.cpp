@@ -85,9 +85,8 @@ TEST_F(Launch, StartsDetachedWithSplitParametersInTheCurrentFolderInheritingNoFi
 
     host::HeldProgram held = host::HoldProgram(ProgramPath(program));
     ASSERT_TRUE(held);
-    // "\xE4" is a-umlaut in cp1252.
-    ASSERT_TRUE(
-        host::StartHeldProgram(held, "/update \"\\opt\\x y\\Zelvanto.exe\" M\xE4rz  \"\"end"));
+    ASSERT_TRUE(host::StartHeldProgram(
+        held, "/update \"\\opt\\x y\\Zelvanto.exe\" M\u00e4rz \u0141\u00f3d\u017a  \"\"end"));
     EXPECT_FALSE(held) << "the hold ends with the start";
     EXPECT_FALSE(Exists(dir.host("out/done"))) << "the start waited for the program";
     WriteFile(dir.host("out/go"), "");
@@ -96,7 +95,7 @@ TEST_F(Launch, StartsDetachedWithSplitParametersInTheCurrentFolderInheritingNoFi
     close(leaked);
 
     EXPECT_EQ(ReadFile(dir.host("out/args")),
-              "/update\n\\opt\\x y\\Zelvanto.exe\nM\xC3\xA4rz\n\nend\n");
+              "/update\n\\opt\\x y\\Zelvanto.exe\nM\u00e4rz\n\u0141\u00f3d\u017a\n\nend\n");
     EXPECT_EQ(ReadFile(dir.host("out/folder")), dir.host("work") + "\n");
     EXPECT_EQ(ReadFile(dir.host("out/fd50")), "closed\n");
     struct stat st {};

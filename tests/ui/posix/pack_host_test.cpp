@@ -48,7 +48,7 @@ TEST_F(PackWorkflowOnLinux, AnArchiveThatCouldNotBeWrittenIsReportedAndTheOldOne
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].caption, "Zelvanto");
     EXPECT_EQ(Messages()[0].text, ui::texts::ArchiveNotWritten);
-    EXPECT_EQ(Messages()[0].text.rfind("Error, das Archiv konnte nicht vollst\xE4ndig geschrieben "
+    EXPECT_EQ(Messages()[0].text.rfind("Error, das Archiv konnte nicht vollständig geschrieben "
                                        "werden",
                                        0),
               0u);
