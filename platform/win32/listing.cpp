@@ -17,17 +17,6 @@ ItemKind KindOfAttributes(::DWORD attributes) {
     return ItemKind::File;
 }
 
-// A name as far as it can be shown: what cannot be converted becomes U+FFFD.
-std::string Shown(const std::wstring& wide) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    std::string out(size_t(std::max(n, 0)), '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), out.data(), n, nullptr,
-                              nullptr);
-    return out;
-}
-
 } // namespace
 
 ItemKind KindOf(const std::string& path, bool followLink) {
@@ -62,7 +51,7 @@ bool ListFolder(const std::string& path, std::vector<FolderItem>& items) {
         // shown with U+FFFD in its place.
         std::string name;
         const bool unnamable = !FromWide(wide, name);
-        if (unnamable) name = Shown(wide);
+        if (unnamable) name = ShownFromWide(wide);
         items.push_back(
             {name, unnamable ? ItemKind::Unnamable : KindOfAttributes(found.dwFileAttributes)});
     } while (::FindNextFileW(search, &found));

@@ -1,30 +1,35 @@
-// Program text (UTF-8) and the system's UTF-16 at the edge of every "W" call. The
-// conversions refuse what they cannot convert whole: a path with a replacement character in
-// it could name another file.
+// Program text (UTF-8) and the system's UTF-16 at the edge of every "W" call, through the
+// shared conversions (platform/text.h). They refuse what they cannot convert whole: a path
+// with a replacement character in it could name another file.
+#include "platform/text.h"
 #include "platform/win32/windows_api.h"
 
 namespace host {
 
 bool ToWide(std::string_view utf8, std::wstring& out) {
-    out.clear();
-    if (utf8.empty()) return true;
-    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(),
-                                        int(utf8.size()), nullptr, 0);
-    if (n <= 0) return false;
-    out.resize(size_t(n));
-    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()),
-                                 out.data(), n) == n;
+    std::u16string utf16;
+    if (!text::Utf8ToUtf16(utf8, utf16)) return false;
+    out.assign(utf16.begin(), utf16.end());
+    return true;
 }
 
 bool FromWide(std::wstring_view wide, std::string& out) {
-    out.clear();
-    if (wide.empty()) return true;
-    const int n = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(),
-                                        int(wide.size()), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return false;
-    out.resize(size_t(n));
-    return ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), int(wide.size()),
-                                 out.data(), n, nullptr, nullptr) == n;
+    return text::Utf16ToUtf8(std::u16string(wide.begin(), wide.end()), out);
+}
+
+std::string ShownFromWide(std::wstring_view wide) {
+    std::u16string utf16(wide.begin(), wide.end());
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        const bool high = utf16[i] >= 0xD800 && utf16[i] < 0xDC00;
+        const bool low = utf16[i] >= 0xDC00 && utf16[i] < 0xE000;
+        if (high && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] < 0xE000)
+            ++i; // a pair
+        else if (high || low)
+            utf16[i] = 0xFFFD;
+    }
+    std::string out;
+    text::Utf16ToUtf8(utf16, out);
+    return out;
 }
 
 namespace {

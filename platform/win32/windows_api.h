@@ -34,6 +34,9 @@ namespace host {
 bool ToWide(std::string_view utf8, std::wstring& out);
 // UTF-16 -> UTF-8. False when `wide` holds a lone surrogate (which NTFS names may).
 bool FromWide(std::wstring_view wide, std::string& out);
+// UTF-16 -> UTF-8 that can be shown: a lone surrogate becomes U+FFFD. For naming, in a
+// message, what the program could not take, and for texts shown in the window.
+std::string ShownFromWide(std::wstring_view wide);
 // The form of a program path the "W" calls take. An absolute path (a drive path or a
 // \\server\share path; a relative one is made absolute first) that is too long for the
 // plain form (MAX_PATH, less room for the 8.3 name a folder must have) becomes the

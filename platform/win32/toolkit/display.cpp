@@ -3,6 +3,7 @@
 #include "platform/win32/toolkit/backend.h"
 
 #include "platform/event_queue.h"
+#include "platform/text.h"
 
 #include <commctrl.h>
 
@@ -35,22 +36,13 @@ bool ClassesReady() {
 }
 
 std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0) ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n);
+    std::wstring out;
+    host::ToWide(text::ShownUtf8(text), out);
     return out;
 }
 
 std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr,
-                              nullptr);
-    return out;
+    return host::ShownFromWide(text);
 }
 
 HFONT GuiFont() {
