@@ -6,6 +6,7 @@
 #include "archive/entry_data.h"
 #include "archive/entry_info.h"
 #include "archive/entry_times.h"
+#include "archive/zip_crypto.h"
 #include "archive/zip_input.h"
 
 #include "platform/folders.h"
@@ -401,6 +402,50 @@ Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info
                                    run.written));
 }
 
+// The entry opened with one form of the password, and its file or folder made.
+Outcome PlaceEntry(Extraction& run, const ArchiveEntryInfo& info, const EntryDetails& details,
+                   const std::string& password, bool& claimed) {
+    const bool folder = !info.name.empty() && info.name.back() == '\\';
+    const bool folderWithoutPaths = folder && run.keepPaths == 0;
+    const std::string relative =
+        run.keepPaths == 0 ? paths::FilePart(info.name) : StripDrive(info.name);
+    // minizip reads the archive's records; the entry's stored bytes are read past it and
+    // inflated here (entry_data.h), which spares a copy of every byte through minizip.
+    EntryData data(run.archive, run.input, run.work);
+    switch (data.Open(info, details, password)) {
+    case OpenResult::Ok:
+        break;
+    case OpenResult::WrongPassword:
+        return Outcome::WrongPassword;
+    case OpenResult::Damaged:
+        return Outcome::Damaged;
+    }
+    const std::uint64_t start = data.storedStart();
+    if (!claimed && !run.claims.Claim(start >= kLocalHeaderFixed ? start - kLocalHeaderFixed : 0,
+                                      start + data.storedSize()))
+        return Outcome::Damaged;
+    claimed = true;
+    if (run.destPending) {
+        win::MakeSureDirectoryPathExists(run.dest.c_str());
+        if (host::Folder dest = host::OpenFolder(run.dest)) run.chain.push_back(std::move(dest));
+        run.destPending = false;
+    }
+
+    run.name = relative;
+    if (folder && run.keepPaths == 1) {
+        host::FolderResult made = OpenFolders(run, relative);
+        std::optional<win::FILETIME> time = EntryTime(info, details);
+        if (made == host::FolderResult::Ok && time && !FolderNames(relative).empty())
+            run.folderTimes.emplace_back(relative, *time);
+        return FolderOutcome(made);
+    }
+    // A folder entry without paths has nothing to write.
+    Outcome outcome =
+        folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, details, relative);
+    Report(run.options.chunkProgress, std::string(), 100.0L);
+    return outcome;
+}
+
 // The entry under the cursor, from its central record to its file. Leaves in run.name
 // the name its report carries: the previous one when the record cannot be read, none
 // when it is not selected, its place below the destination once it opened.
@@ -424,39 +469,13 @@ Outcome ExtractEntry(Extraction& run) {
         return Outcome::UnsafeName;
     if (!Supported(info)) return Outcome::Unsupported;
 
-    // minizip reads the archive's records; the entry's stored bytes are read past it and
-    // inflated here (entry_data.h), which spares a copy of every byte through minizip.
-    EntryData data(run.archive, run.input, run.work);
-    switch (data.Open(info, details, run.options.password)) {
-    case OpenResult::Ok:
-        break;
-    case OpenResult::WrongPassword:
-        return Outcome::WrongPassword;
-    case OpenResult::Damaged:
-        return Outcome::Damaged;
-    }
-    const std::uint64_t start = data.storedStart();
-    if (!run.claims.Claim(start >= kLocalHeaderFixed ? start - kLocalHeaderFixed : 0,
-                          start + data.storedSize()))
-        return Outcome::Damaged;
-    if (run.destPending) {
-        win::MakeSureDirectoryPathExists(run.dest.c_str());
-        if (host::Folder dest = host::OpenFolder(run.dest)) run.chain.push_back(std::move(dest));
-        run.destPending = false;
-    }
-
-    run.name = relative;
-    if (folder && run.keepPaths == 1) {
-        host::FolderResult made = OpenFolders(run, relative);
-        std::optional<win::FILETIME> time = EntryTime(info, details);
-        if (made == host::FolderResult::Ok && time && !FolderNames(relative).empty())
-            run.folderTimes.emplace_back(relative, *time);
-        return FolderOutcome(made);
-    }
-    // A folder entry without paths has nothing to write.
-    Outcome outcome =
-        folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, details, relative);
-    Report(run.options.chunkProgress, std::string(), 100.0L);
+    // The password may have been written in any of its forms (zip_crypto.h): each is tried
+    // in turn, and the first that the check byte and then the CRC accept wins.
+    const std::vector<std::string> forms = PasswordForms(run.options.password);
+    bool claimed = false;
+    Outcome outcome = Outcome::WrongPassword;
+    for (std::size_t form = 0; form < forms.size() && outcome == Outcome::WrongPassword; ++form)
+        outcome = PlaceEntry(run, info, details, forms[form], claimed);
     return outcome;
 }
 

@@ -9,12 +9,20 @@
 
 namespace {
 
-// A to Z and the Latin-1 capitals 0xC0-0xDE get 0x20 added; nothing else changes.
+// A to Z and the Latin-1 capitals U+00C0-U+00DE get 0x20 added; nothing else changes.
+// The texts are UTF-8, where those capitals are 0xC3 0x80-0x9E: only their second byte
+// changes, so every other character keeps its bytes and the matching stays byte-wise.
 std::string Fold(const std::string& s) {
     std::string out = s;
-    for (char& ch : out) {
-        auto c = static_cast<unsigned char>(ch);
-        if ((c >= 0x41 && c <= 0x5A) || (c >= 0xC0 && c <= 0xDE)) ch = static_cast<char>(c + 0x20);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto c = static_cast<unsigned char>(out[i]);
+        if (c >= 0x41 && c <= 0x5A) {
+            out[i] = static_cast<char>(c + 0x20);
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            auto next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0x80 && next <= 0x9E) out[i + 1] = static_cast<char>(next + 0x20);
+            ++i;
+        }
     }
     return out;
 }

@@ -383,7 +383,7 @@ WriteOutcome ZipWriter::AddFileAs(const std::string& path, const std::string& lo
     if (encrypted) {
         result = CrcPass(path, sizeNow, options_, headerCrc);
         if (result.code != ARCHIVE_OK) return done(result);
-        entry = std::make_unique<EncryptedEntry>(options_.password);
+        entry = std::make_unique<EncryptedEntry>(PackingPasswordBytes(options_.password));
         result = EntryOpenStep(
             entry->Open(w.zip, name.c_str(), NameFlags(encoded), info, extra, headerCrc, zip64));
     } else {

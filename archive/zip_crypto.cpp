@@ -1,7 +1,9 @@
 #include "archive/zip_crypto.h"
 
 #include "platform/clock.h"
+#include "platform/text.h"
 
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -54,4 +56,18 @@ void ZipCrypto::MakeHeader(std::uint32_t crc, unsigned char header[kHeaderSize])
 bool ZipCrypto::CheckHeader(unsigned char header[kHeaderSize], std::uint8_t checkByte) {
     Decrypt(header, kHeaderSize);
     return header[kHeaderSize - 1] == checkByte;
+}
+
+std::string PackingPasswordBytes(const std::string& password) {
+    std::string cp1252;
+    return text::Utf8ToCp1252(password, cp1252) ? cp1252 : password;
+}
+
+std::vector<std::string> PasswordForms(const std::string& password) {
+    std::vector<std::string> forms{password};
+    std::string form;
+    for (auto convert : {text::Utf8ToCp1252, text::Utf8ToCp850})
+        if (convert(password, form) && std::find(forms.begin(), forms.end(), form) == forms.end())
+            forms.push_back(form);
+    return forms;
 }

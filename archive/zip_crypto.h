@@ -5,6 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// The bytes a typed password (UTF-8) is encrypted with: its cp1252 bytes when cp1252 has
+// every character (what the earlier versions wrote, and what most peers try first),
+// else its UTF-8 bytes. A text that is not UTF-8 is taken as the bytes it is.
+std::string PackingPasswordBytes(const std::string& password);
+
+// The byte forms an archive's password may have been written in, in the order they are
+// tried: UTF-8 as typed, then cp1252, then cp850 (the OEM code page, which some Windows
+// tools use), each form once and only where it exists.
+std::vector<std::string> PasswordForms(const std::string& password);
 
 class ZipCrypto {
   public:

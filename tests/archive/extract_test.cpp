@@ -437,11 +437,11 @@ INSTANTIATE_TEST_SUITE_P(
                         return Entries({e});
                     },
                     0, &ArchiveExtractReport::unsupported},
+        // Long paths are written whole, on both hosts (Windows through the \\?\ form).
         HostileCase{"NameOf499BytesIsWritten",
                     [](auto&) { return Entries({File(LongName(499), "long")}); }, 1, nullptr},
-        HostileCase{"NameOf600BytesIsRefused",
-                    [](auto&) { return Entries({File(LongName(600), "long")}); }, 0,
-                    &ArchiveExtractReport::unsafeName},
+        HostileCase{"NameOf600BytesIsWritten",
+                    [](auto&) { return Entries({File(LongName(600), "long")}); }, 1, nullptr},
         HostileCase{
             "NameWithNul",
             [](auto&) { return Entries({File(std::string("victim.txt\0/../../x", 19), "BAD")}); },

@@ -107,34 +107,46 @@ TEST_P(ReaderNames, ComeBackInLocalForm) {
     }
 }
 
-// Octal escapes: cp850 0x81 (\201) and 0x84 (\204) are cp1252 0xFC and 0xE4; U+00E4 (ä)
-// is \303\244 in UTF-8, U+20AC (€) \342\202\254 and cp1252 \200.
+// Octal escapes: cp850 0x81 (\201) and 0x84 (\204) are ü and ä; U+00E4 (ä) is \303\244
+// in UTF-8, U+20AC (€) \342\202\254.
 const std::string kUtf8Name = "Bericht \303\244 \342\202\254.txt";
-const std::string kLocalName = "Bericht \344 \200.txt";
 const std::string kOemName = "Bericht \204.txt"; // what a Windows tool stores
-const std::string kOemLocal = "Bericht \344.txt";
+const std::string kOemLocal = "Bericht \303\244.txt";
+const std::string kLongPath = std::string(200, 'a') + "/" + std::string(200, 'b') + "/" +
+                              std::string(200, 'c') + "/\316\251.txt";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReaderNames,
     ::testing::Values(
         NameCase{"SeparatorsBecomeBackslashes", "docs/readme.txt", 0, "docs\\readme.txt"},
         NameCase{"FolderKeepsItsTrailingSeparator", "docs/", 0, "docs\\"},
-        NameCase{"OemBytesBecomeAnsi", "\201ber/\204.txt", 0, "\374ber\\\344.txt"},
-        NameCase{"Utf8FlaggedNamesAreDecodedAsUtf8", "\303\274ber.txt", 0x800, "\374ber.txt"},
-        NameCase{"Utf8WithoutAnsiFormIsShownLossily", "\xCE\xA9.txt", 0x800, "?.txt", "", 20,
-                 false},
+        NameCase{"OemBytesBecomeUtf8", "\201ber/\204.txt", 0, "\303\274ber\\\303\244.txt"},
+        NameCase{"Utf8FlaggedNamesAreDecodedAsUtf8", "\303\274ber.txt", 0x800, "\303\274ber.txt"},
+        NameCase{"Utf8OfAnyScriptIsKept", "\xCE\xA9 \xF0\x9F\x98\x80.txt", 0x800,
+                 "\xCE\xA9 \xF0\x9F\x98\x80.txt"},
+        NameCase{"FlaggedBytesThatAreNotUtf8AreShownButNotUsed", "a\xFF.txt", 0x800,
+                 "a\xEF\xBF\xBD.txt", "", 20, false},
         NameCase{"NameOf499BytesComesBackWhole", std::string(495, 'n') + ".txt", 0,
                  std::string(495, 'n') + ".txt"},
-        NameCase{"NameOf600BytesIsCutTo499", std::string(600, 'n'), 0, std::string(499, 'n'), "",
-                 20, false},
+        NameCase{"PathOf600BytesComesBackWhole",
+                 std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') +
+                     ".txt",
+                 0,
+                 std::string(200, 'a') + "\\" + std::string(200, 'b') + "\\" +
+                     std::string(200, 'c') + ".txt"},
+        NameCase{"Utf8PathOf600BytesComesBackWhole", kLongPath, 0x800,
+                 std::string(200, 'a') + "\\" + std::string(200, 'b') + "\\" +
+                     std::string(200, 'c') + "\\\316\251.txt"},
+        NameCase{"NameOfTheLongestLengthComesBackWhole", std::string(65535, 'n'), 0,
+                 std::string(65535, 'n')},
         NameCase{"NameWithNulEndsThere", std::string("ok\0.txt", 7), 0, "ok", "", 20, false},
         // The Info-ZIP Unicode Path field names the entry when its CRC is the stored name's.
-        NameCase{"UnicodePathField", kOemName, 0, kLocalName,
+        NameCase{"UnicodePathField", kOemName, 0, kUtf8Name,
                  zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName))},
-        NameCase{"UnicodePathFieldAfterAnotherField", kOemName, 0, kLocalName,
+        NameCase{"UnicodePathFieldAfterAnotherField", kOemName, 0, kUtf8Name,
                  std::string("UT\5\0\3\1\2\3\4", 9) +
                      zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName))},
-        NameCase{"UnicodePathFieldOverridesTheFlag", "other.txt", 0x800, kLocalName,
+        NameCase{"UnicodePathFieldOverridesTheFlag", "other.txt", 0x800, kUtf8Name,
                  zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc("other.txt"))},
         NameCase{"UnicodePathFieldOfAnotherName", kOemName, 0, kOemLocal,
                  zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc("Bericht.txt"))},
@@ -142,15 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
                  zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName), 2)},
         NameCase{"UnicodePathFieldCutShort", kOemName, 0, kOemLocal,
                  zip_bytes::UnicodePathField(kUtf8Name, zip_bytes::Crc(kOemName)).substr(0, 12)},
-        NameCase{"UnicodePathFieldWithoutAnsiForm", kOemName, 0, "\xC4?.txt",
-                 zip_bytes::UnicodePathField("\303\204\xCE\xA9.txt", zip_bytes::Crc(kOemName)), 20,
-                 false},
+        NameCase{"UnicodePathFieldOfAnyScript", kOemName, 0, "\303\204\xCE\xA9.txt",
+                 zip_bytes::UnicodePathField("\303\204\xCE\xA9.txt", zip_bytes::Crc(kOemName))},
         // Info-ZIP's zip on Unix stores UTF-8 without flag or field.
-        NameCase{"UnixUtf8WithoutFlag", kUtf8Name, 0, kLocalName, "", 0x031E},
-        NameCase{"MacUtf8WithoutFlag", kUtf8Name, 0, kLocalName, "", 0x1314},
+        NameCase{"UnixUtf8WithoutFlag", kUtf8Name, 0, kUtf8Name, "", 0x031E},
+        NameCase{"MacUtf8WithoutFlag", kUtf8Name, 0, kUtf8Name, "", 0x1314},
         NameCase{"UnixOemBytesStayOem", kOemName, 0, kOemLocal, "", 0x031E},
-        NameCase{"UnixUtf8WithoutAnsiForm", "\xCE\xA9.txt", 0, "?.txt", "", 0x031E, false},
-        NameCase{"WindowsUtf8BytesWithoutFlagAreOem", "\303\244.txt", 0, "+\361.txt"}),
+        NameCase{"UnixUtf8OfAnyScript", "\xCE\xA9.txt", 0, "\xCE\xA9.txt", "", 0x031E},
+        NameCase{"WindowsUtf8BytesWithoutFlagAreOem", "\303\244.txt", 0,
+                 "\342\224\234\303\261.txt"}),
     [](const auto& info) { return info.param.label; });
 
 // An archive that is nothing but its end record opens and has no entry (the system's

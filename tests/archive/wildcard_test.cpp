@@ -59,8 +59,11 @@ INSTANTIATE_TEST_SUITE_P(
         WildcardCase{"abc", "abc", 1}, WildcardCase{"abd.", "a?c.", 0},
         // A name equal to the pattern after folding matches, "*" and "?" included.
         WildcardCase{"A*B?.TXT", "a*b?.txt", 1},
-        // Latin-1 capitals 0xC0-0xDE fold; other bytes do not.
-        WildcardCase{"\xC4RGER.TXT", "\xE4rger.txt", 1}, WildcardCase{"\xDF.txt", "\xFF.txt", 0},
+        // Latin-1 capitals (U+00C0-U+00DE, in UTF-8) fold; other characters do not.
+        WildcardCase{"\u00c4RGER.TXT", "\u00e4rger.txt", 1},
+        WildcardCase{"\u00df.txt", "\u00ff.txt", 0}, WildcardCase{"\u0141.txt", "\u0142.txt", 0},
+        WildcardCase{"\u0141\u00f3d\u017a.txt", "*.txt", 1},
+        WildcardCase{"\u65e5.txt", "\u65e5.TXT", 1},
         // "?" needs a character, and "." has no special meaning in a pattern.
         WildcardCase{"a", "a??", 0}, WildcardCase{"axb", "a.b", 0}));
 

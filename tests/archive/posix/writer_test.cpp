@@ -193,24 +193,30 @@ TEST_F(Writer, DosTimeIsTheLocalTimeInTwoSecondSteps) {
     }
 }
 
-TEST_F(Writer, EntryNamesAreOemTextWithForwardSlashes) {
+// Names with a cp850 form are stored in it, others in UTF-8 with flag bit 11; "/" between
+// folders either way.
+TEST_F(Writer, EntryNamesAreOemTextOrFlaggedUtf8WithForwardSlashes) {
     // The program path C:\Daten\Bericht ä.txt is the relative host path C:/Daten/... .
     struct WorkingFolder {
         fs::path before = fs::current_path();
         explicit WorkingFolder(const std::string& to) { fs::current_path(to); }
         ~WorkingFolder() { fs::current_path(before); }
     } inside(dir.host());
-    Make("C:/Daten/Bericht \xC3\xA4.txt", TextBytes(3000));
+    Make("C:/Daten/Bericht \u00e4.txt", TextBytes(3000));
+    Make("C:/Daten/\u0141\u00f3d\u017a.txt", TextBytes(3000));
     struct Case {
         std::string path;
         int keepPath;
         std::string name;
+        bool utf8;
     };
     const Case cases[] = {
-        {"C:\\Daten\\Bericht \xE4.txt", 1, "C:/Daten/Bericht \x84.txt"},
-        {"C:\\Daten\\Bericht \xE4.txt", 0, "Bericht \x84.txt"},
-        {"C:\\Daten\\\\Bericht \xE4.txt", 1, "C:/Daten//Bericht \x84.txt"},
-        {"C:/Daten/Bericht \xE4.txt", 0, "Bericht \x84.txt"},
+        {"C:\\Daten\\Bericht \u00e4.txt", 1, "C:/Daten/Bericht \x84.txt", false},
+        {"C:\\Daten\\Bericht \u00e4.txt", 0, "Bericht \x84.txt", false},
+        {"C:\\Daten\\\\Bericht \u00e4.txt", 1, "C:/Daten//Bericht \x84.txt", false},
+        {"C:/Daten/Bericht \u00e4.txt", 0, "Bericht \x84.txt", false},
+        {"C:\\Daten\\\u0141\u00f3d\u017a.txt", 1, "C:/Daten/\u0141\u00f3d\u017a.txt", true},
+        {"C:\\Daten\\\u0141\u00f3d\u017a.txt", 0, "\u0141\u00f3d\u017a.txt", true},
     };
     // One archive per case: two of the cases give the same name, which one archive holds
     // only once.
@@ -225,8 +231,10 @@ TEST_F(Writer, EntryNamesAreOemTextWithForwardSlashes) {
             ASSERT_TRUE(a.ok) << a.error;
             ASSERT_EQ(a.entries.size(), 1u);
             EXPECT_EQ(a.entries[0].name, c.name);
-            EXPECT_EQ(a.entries[0].flags & 0x0800, 0); // never marked as UTF-8
-            std::string content = dir.host("C:/Daten/Bericht \xC3\xA4.txt");
+            EXPECT_EQ(a.entries[0].flags & 0x0800, c.utf8 ? 0x0800 : 0);
+            EXPECT_EQ(a.entries[0].localFlags & 0x0800, c.utf8 ? 0x0800 : 0);
+            std::string content = dir.host(c.utf8 ? "C:/Daten/\u0141\u00f3d\u017a.txt"
+                                                  : "C:/Daten/Bericht \u00e4.txt");
             ExpectPeersAccept(dir.host("namen.zip"), password, {content});
         }
     }
@@ -818,20 +826,24 @@ TEST_F(Writer, AddInZipOntoAnArchiveWithoutEntriesAddsTheFile) {
 // --- Names for every tool ---------------------------------------------------------------------
 
 struct NameCase {
-    std::string local;  // the file's name in the program (cp1252)
-    std::string host;   // ... on disk (UTF-8), and what every tool must make of the entry
-    std::string stored; // the entry name as stored (cp850)
+    std::string host;   // the file's name on disk, and what every tool must make of the entry
+    std::string stored; // the entry name as stored
+    bool utf8;          // stored as UTF-8 (flag bit 11); else cp850 with the Unicode Path field
 };
 
 const NameCase kNameCases[] = {
-    {"Bericht \xE4.txt", "Bericht \xC3\xA4.txt", "Bericht \x84.txt"},
-    {"Stra\xDF"
-     "e.txt",
-     "Stra\xC3\x9F"
-     "e.txt",
+    {"Bericht \u00e4.txt", "Bericht \x84.txt", false},
+    {"Stra\u00dfe.txt",
      "Stra\xE1"
-     "e.txt"},
-    {"Preis \x80.txt", "Preis \xE2\x82\xAC.txt", "Preis E.txt"}, // cp850 has no euro sign
+     "e.txt",
+     false},
+    {"K\u0131br\u0131s.txt",
+     "K\xD5"
+     "br\xD5"
+     "s.txt",
+     false},                                        // cp850 has the dotless i
+    {"Preis \u20ac.txt", "Preis \u20ac.txt", true}, // cp850 has no euro sign
+    {"\u0141\u00f3d\u017a.txt", "\u0141\u00f3d\u017a.txt", true},
 };
 
 // The Unicode Path extra field as the application note describes it, built here on its own.
@@ -878,9 +890,11 @@ TEST_F(Writer, NonAsciiNamesComeOutExactlyFromEveryPeer) {
         ASSERT_EQ(a.entries.size(), files.size());
         for (std::size_t i = 0; i < std::size(kNameCases); ++i) {
             const zr::Entry& e = a.entries[i];
-            EXPECT_EQ(e.name, kNameCases[i].stored);
-            EXPECT_EQ(e.flags & 0x0800, 0);
-            EXPECT_EQ(e.extra, UnicodePathField(kNameCases[i].stored, kNameCases[i].host) +
+            const NameCase& c = kNameCases[i];
+            EXPECT_EQ(e.name, c.stored);
+            EXPECT_EQ(e.flags & 0x0800, c.utf8 ? 0x0800 : 0);
+            EXPECT_EQ(e.localFlags, e.flags);
+            EXPECT_EQ(e.extra, (c.utf8 ? std::string() : UnicodePathField(c.stored, c.host)) +
                                    TimeField(WriteTimeOf(files[i])));
             EXPECT_EQ(e.localName, e.name);
             EXPECT_EQ(e.localExtra, e.extra);
@@ -912,17 +926,17 @@ TEST_F(Writer, NonAsciiNamesComeOutExactlyFromEveryPeer) {
             std::set<std::string> names = expected;
             if (std::string(peer.label) == "python" && !pythonReadsUnicodePaths) {
                 // Python before 3.12 knows no Unicode Path field and reads the stored name
-                // as cp437, which has the letters of these names where cp850 has them; the
-                // euro sign is lost there, as in any tool that reads only the stored name.
+                // as cp437, which has most letters of these names where cp850 has them, but
+                // not the dotless i (0xD5 is a box-drawing character there).
                 names.erase(kNameCases[2].host);
-                names.insert("Preis E.txt");
+                names.insert("K\u2552br\u2552s.txt");
             }
             EXPECT_EQ(Extracted(out, bytes), names);
         }
     }
 }
 
-// The engine's reader finds the true name in the extra field, "Preis €.txt" included.
+// The engine's reader finds the true name in the extra field or the flagged UTF-8 name.
 TEST_F(Writer, TheEngineReadsNonAsciiNamesBack) {
     const std::string bytes = TextBytes(5000);
     std::vector<std::string> files;
@@ -934,10 +948,10 @@ TEST_F(Writer, TheEngineReadsNonAsciiNamesBack) {
     ASSERT_EQ(reader.First(), archive::ReadOutcome::Ok);
     ArchiveEntryInfo info;
     ASSERT_EQ(reader.Entry(info), archive::ReadOutcome::Ok);
-    EXPECT_EQ(info.name, kNameCases[0].local);
+    EXPECT_EQ(info.name, kNameCases[0].host);
     EXPECT_EQ(
         archive::Extract(Program(packed), Program(dir.host("raus")), {.keepPaths = 0}).extracted,
-        3);
+        int(std::size(kNameCases)));
     std::set<std::string> expected;
     for (const NameCase& c : kNameCases)
         expected.insert(c.host);
