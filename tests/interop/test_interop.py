@@ -203,25 +203,29 @@ def windows_writes(case, password):
         if not case.check(status == 0, "pack: status %d\n%s" % (status, output)):
             return
 
-        # The names and times as the archive holds them: the name in cp850 with the UTF-8
-        # flag clear (a character cp850 lacks becomes a stand-in of Windows' choosing), the
-        # true name in the Unicode Path field of every non-ASCII name, the local time.
+        # The names and times as the archive holds them: a name that cp850 has every
+        # character of in cp850 with the UTF-8 flag clear and, when not plain ASCII, the
+        # true name in a Unicode Path field; any other name in UTF-8 with the flag set. The
+        # time is the local time.
         with zipfile.ZipFile(archive) as z, open(archive, "rb") as raw:
             infos = z.infolist()
             case.check(len(infos) == len(order),
                        "%d entries, expected %d" % (len(infos), len(order)))
             for info, name in zip(infos, order):
                 stored = stored_name(raw, info)
-                python_name = name if sys.version_info >= (3, 12) else stored.decode("cp437")
+                oem = all(cp850(c) is not None for c in name)
+                python_name = name if not oem or sys.version_info >= (3, 12) \
+                    else stored.decode("cp437")
                 case.check(info.filename == python_name,
                            "python: %r for %s" % (info.filename, name))
-                case.check(info.flag_bits & 0x800 == 0, "%s: UTF-8 flag set" % name)
+                case.check(bool(info.flag_bits & 0x800) != oem,
+                           "%s: UTF-8 flag %#x" % (name, info.flag_bits))
                 case.check(bool(info.flag_bits & 1) == bool(password),
                            "%s: flags %#x" % (name, info.flag_bits))
-                case.check(len(stored) == len(name) and all(
-                    cp850(c) is None or stored[i:i + 1] == cp850(c) for i, c in enumerate(name)),
-                    "%s: stored as %r" % (name, stored))
-                case.check(unicode_path(info.extra, stored) == (None if name.isascii() else name),
+                case.check(stored == (name.encode("cp850") if oem else name.encode("utf-8")),
+                           "%s: stored as %r" % (name, stored))
+                case.check(unicode_path(info.extra, stored) ==
+                           (None if name.isascii() or not oem else name),
                            "%s: Unicode Path field %r" % (name, info.extra))
                 case.check(info.date_time == LOCAL_TIME, "%s: time %s" % (name, info.date_time))
 
