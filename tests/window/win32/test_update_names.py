@@ -9,7 +9,9 @@ file and shows its window. Every wait is on state.
 usage: test_update_names.py <copy v3> <artifacts> <wine-run> <wine prefix> <copy v4> <port>
 """
 import os
+import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from update_support import UpdateServer, signed_program  # noqa: E402
@@ -17,16 +19,19 @@ from wine import WineInstallation, wine_path  # noqa: E402
 from x_session import (begin, check, close_window, fail, poll, screenshot,  # noqa: E402
                        window_of)
 
-FOLDER = "\u0141ukasz \u0130stanbul \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac " \
-    "\u65e5\u672c\u8a9e \U0001F600"
-APPDATA = "Anwendungsdaten \u0424\u043e\u0442\u043e Cafe\u0301"
+# Without blanks: the program is started through Wine's cmd, which takes the line unquoted.
+FOLDER = "\u0141ukasz-\u0130stanbul-\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac-" \
+    "\u65e5\u672c\u8a9e-\U0001F600"
+APPDATA = "Anwendungsdaten-\u0424\u043e\u0442\u043e-Cafe\u0301"
 
 
 def main():
     old_copy, artifacts, wine_run, prefix, new_copy, port = sys.argv[1:7]
     begin(artifacts, "win32-update-names-failure.png")
     install = WineInstallation(old_copy, wine_run, prefix, FOLDER, APPDATA)
-    server = UpdateServer(install.folder, int(port))
+    # nginx's configuration takes no blanks in its paths: the server has a folder of its own.
+    served = tempfile.mkdtemp(prefix="zelvanto-update-server-")
+    server = UpdateServer(served, int(port))
     try:
         new_bytes = signed_program(new_copy, 4)
         server.offer(b"4\r\n", new_bytes)
@@ -63,6 +68,7 @@ def main():
     finally:
         server.stop()
         install.remove()
+        shutil.rmtree(served, ignore_errors=True)
 
 
 if __name__ == "__main__":
