@@ -5,7 +5,7 @@
 // It is a thin layer over the value types of archive/engine.h: the state holds the one
 // writer and reader, the password and the callbacks, and hands them to those types.
 //
-// Texts crossing this interface are cp1252 texts; paths are Windows paths ("\").
+// Texts crossing this interface are UTF-8 texts; paths are Windows paths ("\").
 // Results are integers: 0 for success, the engine's own codes (archive/records.h), or
 // minizip's and zlib's codes passed through unchanged. No operation throws or shows
 // anything.
@@ -54,6 +54,11 @@ int ArchiveAddFile(const std::string& path, int keepPath);
 int ArchiveAddFileAs(const std::string& path, const std::string& entryName);
 int ArchiveAddFolder(const std::string& folderPath, const std::string& entryName);
 int ArchiveClose(const std::string& comment = std::string());
+// Drops the archive being written instead of closing it: a new archive never takes its
+// target's name, and a file already standing there stays as it was. For a pack that could
+// add nothing. Returns 0, or the code of the first write into the archive that failed
+// (what ArchiveLastCloseResult would have given); ArchiveLastCloseResult stays as it was.
+int ArchiveAbandon();
 // The outcome of the last ArchiveClose, or of the ArchiveCreate that finished the archive
 // before it: 0 when the archive was written whole (a new one then has its target's name),
 // otherwise the code of the first write that failed, ARCHIVE_FAILED when the complete new

@@ -89,6 +89,10 @@ class ZipWriter {
     // Writes the central directory with `comment` (cut to 65535 bytes) and, for a new
     // archive, gives it its target's name. The writer is closed afterwards either way.
     WriteOutcome Finish(const std::string& comment = std::string());
+    // Drops the archive being written, as an unfinished writer does: a new archive never
+    // takes its target's name, and a file already standing there stays as it was. Returns
+    // Ok, or the outcome of the first write into the archive that failed (code() its code).
+    WriteOutcome Abandon();
 
     bool IsOpen() const;
     // The options in force: a password or sink changed here applies to the next AddFile.

@@ -20,8 +20,8 @@ constexpr std::uint32_t kFlagUtf8Name = 0x0800;
 struct EntryDetails {
     std::uint64_t compressedSize = 0;
     std::uint64_t uncompressedSize = 0;
-    // false when the name was cut at the buffer's end, held a NUL byte, or has no cp1252
-    // form: such a name is shown as far as it goes but never used to write a file.
+    // false when the name did not read whole, held a NUL byte, or was given as UTF-8 but
+    // is not: such a name is shown as far as it goes but never used to write a file.
     bool nameUsable = false;
     // The last-write time (UTC) that the record's NTFS or extended timestamp field gives;
     // none when it has neither, and the DOS fields are all there is.

@@ -17,7 +17,8 @@ constexpr int ARCHIVE_ABORTED = -666;
 struct ArchiveExtractReport {
     int opened = 0;        // 1 when the archive opened
     int unsafeName = 0;    // the name would leave destFolder, passes through a link, holds
-                           // a NUL byte, is 500 bytes or longer, or has no cp1252 form
+                           // a NUL byte, did not read whole or is not UTF-8 where it
+                           // says it is
     int wrongPassword = 0; // encrypted, and no password set or the password does not fit
     int damagedData = 0;   // the entry did not read whole, or its CRC-32 differs
     int unsupported = 0;   // a compression method or encryption the engine cannot read
@@ -30,7 +31,7 @@ struct ArchiveExtractReport {
 };
 
 // One entry as the central directory gives it: twenty 32-bit fields in the order of
-// minizip's unz_file_info, then the name in local form (cp1252, "\").
+// minizip's unz_file_info, then the name in local form (UTF-8, "\").
 struct ArchiveEntryInfo {
     std::uint32_t versionMadeBy = 0;
     std::uint32_t versionNeeded = 0;

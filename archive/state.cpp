@@ -112,6 +112,12 @@ int ArchiveClose(const std::string& comment) {
     return 0;
 }
 
+int ArchiveAbandon() {
+    ArchiveState& s = Archive();
+    s.writer.Abandon();
+    return s.writer.code();
+}
+
 int ArchiveLastCloseResult() {
     return Archive().lastCloseResult;
 }

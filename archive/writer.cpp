@@ -302,6 +302,13 @@ ZipWriter::~ZipWriter() = default;
 ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
 ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
 
+WriteOutcome ZipWriter::Abandon() {
+    if (!held_) return Done(WriteOutcome::NotOpen, ARCHIVE_OK);
+    const Step failure = held_->failure;
+    held_.reset();
+    return Done(failure.outcome, failure.code);
+}
+
 bool ZipWriter::IsOpen() const {
     return held_ != nullptr;
 }

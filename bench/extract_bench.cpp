@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     }
     std::string archive, dest;
     if (!text::ToProgramPath(argv[1], archive) || !text::ToProgramPath(argv[2], dest)) {
-        std::fprintf(stderr, "extract_bench: the paths must have a cp1252 form\n");
+        std::fprintf(stderr, "extract_bench: the paths must be UTF-8 without a backslash\n");
         return 2;
     }
     archive::ExtractOptions options;

@@ -16,7 +16,7 @@ namespace fuzzing {
 // when the process ends normally.
 const std::string& ScratchFolder();
 
-// Host path -> program path ("\", cp1252); every scratch path has one.
+// Host path -> program path ("\", UTF-8); every scratch path has one.
 std::string ProgramPath(const std::string& hostPath);
 
 void WriteBytes(const std::string& hostPath, const void* data, std::size_t size);

@@ -156,7 +156,8 @@ WILDCARD = [
     (b"readme.txt", b"*.txt"), (b"README.TXT", b"*.txt"), (b".txt", b"*.txt"),
     (b"a.b.txt", b"*.txt"), (b"readme", b"*.*"), (b"a.doc", b"*.txt|*.doc"),
     (b"abc", b"a?c"), (b"abc", b"a?c."), (b"abc", b"a?c*"), (b"a*?", b"A*?"),
-    (b"\xc4rger.txt", b"\xe4*"), (b"x", b""), (b"", b"*"), (b"name", b"n|name|*e"),
+    ("Ärger.txt".encode(), "ä*".encode()), ("Łódź.txt".encode(), "*.TXT".encode()),
+    (b"x", b""), (b"", b"*"), (b"name", b"n|name|*e"),
 ]
 
 

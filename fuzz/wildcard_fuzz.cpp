@@ -13,11 +13,22 @@ namespace {
 
 // The rules step by step, with positions counted from 1 as they are written down.
 int Transcribed(std::string N, std::string P) {
-    for (std::string* s : {&N, &P})
+    // Folding: A-Z, and the Latin-1 capitals U+00C0-U+00DE in UTF-8 (0xC3 0x80-0x9E), where
+    // every 0xC3 read from the left begins a pair with the byte after it.
+    for (std::string* s : {&N, &P}) {
+        bool pairStarted = false;
         for (char& ch : *s) {
             unsigned c = static_cast<unsigned char>(ch);
-            if ((c >= 0x41 && c <= 0x5A) || (c >= 0xC0 && c <= 0xDE)) ch = char(c + 0x20);
+            if (pairStarted) {
+                pairStarted = false;
+                if (c >= 0x80 && c <= 0x9E) ch = char(c + 0x20);
+            } else if (c == 0xC3) {
+                pairStarted = true;
+            } else if (c >= 0x41 && c <= 0x5A) {
+                ch = char(c + 0x20);
+            }
         }
+    }
     if (N == P) return 1;
     if (N.find('.') == std::string::npos) N += ".";
     if (N[0] == '.') N = "*" + N;

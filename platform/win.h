@@ -110,10 +110,6 @@ BOOL SetFileAttributesA(const char* fileName, DWORD attributes);
 // Creates every folder of `path` up to its last "\" (the part after it is ignored).
 BOOL MakeSureDirectoryPathExists(const char* path);
 
-// Code pages, byte for byte; source and destination may be the same buffer.
-BOOL CharToOemA(const char* source, char* destination); // 1252 -> 850
-BOOL OemToCharA(const char* source, char* destination); // 850 -> 1252
-
 void Sleep(DWORD milliseconds);
 
 BOOL DeleteFileA(const char* fileName);

@@ -153,16 +153,33 @@ void PackRun() {
     const archive::PackPlan plan = archive::PlanPack(ui.selectedFiles);
     tk::SetProgressMaximum(TotalProgressBar, plan.files);
     std::vector<std::string> refused = plan.skipped;
-    int counter = 0;
+    int counter = 0, added = 0;
     for (const auto& item : plan.items) {
         if (item.folder) {
             if (ArchiveAddFolder(item.path, item.entryName) != ARCHIVE_OK)
                 refused.push_back(item.path + '\\');
+            else
+                ++added;
             continue;
         }
         ++counter;
-        if (ArchiveAddFileAs(item.path, item.entryName) != ARCHIVE_OK) refused.push_back(item.path);
+        if (ArchiveAddFileAs(item.path, item.entryName) != ARCHIVE_OK)
+            refused.push_back(item.path);
+        else
+            ++added;
         tk::SetProgress(TotalProgressBar, counter);
+    }
+    // A pack that could add nothing of what was chosen leaves no archive behind: an empty
+    // one would look like a result. The user is told which files, and that none was made,
+    // or, when the archive itself failed, that.
+    if (added == 0 && !refused.empty()) {
+        tk::ErrorMessage(texts::Caption,
+                         ArchiveAbandon() != ARCHIVE_OK
+                             ? std::string(texts::ArchiveNotWritten)
+                             : FilesNotPackedMessage(refused) + "\n\n" + texts::NoArchiveMade);
+        tk::SetProgress(TotalProgressBar, 0);
+        tk::SetProgress(FileProgressBar, 0);
+        return;
     }
     ArchiveClose(std::string());
     // A failed archive was not written at all (an existing one keeps its bytes), so that

@@ -83,6 +83,8 @@ inline constexpr char ArchiveNotWritten[] =
     "Eine vorhandene Datei dieses Namens bleibt unverändert.";
 inline constexpr char OneFileNotPacked[] = " Datei wurde nicht ins Archiv aufgenommen:";
 inline constexpr char FilesNotPacked[] = " Dateien wurden nicht ins Archiv aufgenommen:";
+// After the files of a pack that could add none of them.
+inline constexpr char NoArchiveMade[] = "Es wurde kein Archiv angelegt.";
 
 // --- Drops and files named at start ------------------------------------------------------
 inline constexpr char DropOneArchive[] =

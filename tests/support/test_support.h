@@ -24,7 +24,7 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& host() const { return host_; }
-    // The same folder as a program path ("\" separators, cp1252).
+    // The same folder as a program path ("\" separators, UTF-8).
     std::string program() const;
     // The program path of `relative` ("/" separated) inside the folder.
     std::string program(const std::string& relative) const;

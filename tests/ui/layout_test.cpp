@@ -230,7 +230,6 @@ TEST_F(Layout, NoControlsWhenTheWindowCannotBeCreated) {
     EXPECT_EQ(hl::ControlOrder().size(), before);
 }
 
-// Every text in its cp1252 bytes shows as the intended German text.
 // The texts are written as readable UTF-8; each is the text its code points spell.
 TEST(Texts, TextsReadAsIntended) {
     namespace t = ui::texts;

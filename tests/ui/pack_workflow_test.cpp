@@ -339,6 +339,36 @@ TEST_F(PackWorkflow, FilesThatCannotBeReadAreNamedInsteadOfTheBeep) {
     EXPECT_EQ(Position(ui::TotalProgressBar), 0);
 }
 
+// A pack that could add none of the chosen files leaves no archive behind, and an
+// archive already standing at the name stays as it was.
+class PackOfNothing : public PackWorkflow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PackOfNothing, LeavesNoArchive) {
+    const bool existing = GetParam();
+    if (existing) Put("out.zip", "das alte Archiv");
+    hl::AnswerChooser({Program("fehlt.txt"), Program("fehlt auch.txt")});
+    hl::Click(ui::SourceBrowseButton);
+    ScriptFormatAndOutput(Program("out.zip"));
+    hl::Click(ui::PackButton);
+    ui::RunMainLoop();
+    EXPECT_EQ(hl::Beeps(), 0);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].text, "Error, 2 Dateien wurden nicht ins Archiv aufgenommen:\n" +
+                                      Host("fehlt.txt") + "\n" + Host("fehlt auch.txt") +
+                                      "\n\nEs wurde kein Archiv angelegt.");
+    if (existing)
+        EXPECT_EQ(testing_support::ReadFile(Host("out.zip")), "das alte Archiv");
+    else
+        EXPECT_FALSE(testing_support::Exists(Host("out.zip")));
+    EXPECT_EQ(Listing(), existing ? std::set<std::string>{"out.zip"} : std::set<std::string>{});
+    EXPECT_EQ(Position(ui::TotalProgressBar), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackOfNothing, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "OverAnArchive" : "AtAFreeName");
+                         });
+
 // Two files of one name from two folders: the archive holds the first, and the second is
 // named among the files not packed instead of hiding the first when unpacked.
 TEST_F(PackWorkflow, ASecondFileOfTheSameNameIsNamedAsNotPacked) {

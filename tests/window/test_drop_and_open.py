@@ -3,9 +3,10 @@
 protocol by a drag source the test runs (xdnd_source.py), and named on the command line.
 
 Arguments: the program's path, the folder for artefacts (screenshots).
-- Dropped on "Packen": a name without a cp1252 form is refused with a message; a file and a folder join the selection, SourceField shows them
-  ("Brief.txt; Fotos/"); "Packen" then packs the folder with everything below it, the
-  empty folder as a folder entry.
+- Dropped on "Packen": a name the program cannot hold (a "\" inside a Linux name) is
+  refused with a message; a file, a folder and a name beyond cp1252 join the selection,
+  SourceField shows them ("Brief.txt; Fotos/; Schneemann ☃.txt"); "Packen" then packs the
+  folder with everything below it, the empty folder as a folder entry.
 - Dropped on "Entpacken": two files are refused with a message; one archive fills the
   archive field and the destination beside it.
 - Started with an archive: "Entpacken" is shown with both fields filled. Started with a
@@ -61,7 +62,10 @@ def main():
             f.write("Brief")
         snowman = os.path.join(home, "Schneemann \u2603.txt")
         with open(snowman, "w") as f:
-            f.write("no cp1252 form")
+            f.write("no cp1252 form, a name like any other")
+        backslash = os.path.join(home, "Schnee\\mann.txt")
+        with open(backslash, "w") as f:
+            f.write("a backslash in a Linux name")
         archive = os.path.join(home, "Sicherung.zip")
         with zipfile.ZipFile(archive, "w") as z:
             z.writestr("a.txt", "a")
@@ -72,14 +76,15 @@ def main():
         try:
             main_window = window_named("Zelvanto", process)
             page = Page(main_window, artifacts)
-            # A name without a cp1252 form is told, not silently left out.
-            dropped(page, [snowman])
+            # A name the program cannot hold is told, not silently left out.
+            dropped(page, [backslash])
             message = window_named("Zelvanto", process, besides=main_window,
                                    what="the refusal of a name without a program form")
             key("Return")
             wait_for("the refusal to close", gone(message))
-            dropped(page, [letter, fotos])
-            page.field_reads(SOURCE_FIELD, "Brief.txt; Fotos/", "SourceField after the drop")
+            dropped(page, [letter, fotos, snowman])
+            page.field_reads(SOURCE_FIELD, "Brief.txt; Fotos/; Schneemann \u2603.txt",
+                             "SourceField after the drop")
             screenshot(os.path.join(artifacts, "drop-packen.png"), main_window)
             page.click(ZIP_BOX)
             page.click(ARCHIVE_FIELD)
@@ -90,7 +95,7 @@ def main():
                      lambda: os.path.exists(packed) and zipfile.is_zipfile(packed), seconds=60)
             names = sorted(zipfile.ZipFile(packed).namelist())
             expected = ["Brief.txt", "Fotos/2023/Strand.jpg", "Fotos/2024/Strand.jpg",
-                        "Fotos/Leer/"]
+                        "Fotos/Leer/", "Schneemann \u2603.txt"]
             if names != expected:
                 fail(f"the archive holds {names}, expected {expected}")
 

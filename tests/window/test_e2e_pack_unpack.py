@@ -5,10 +5,13 @@ Arguments: the program's path, the folder for artefacts (screenshots).
 On the "Packen" tab two files are chosen in one multiple selection of the file chooser,
 "ZIP" is ticked, the archive is named in the save chooser, a password is set in the
 password dialog and "Packen" is pressed. On the "Entpacken" tab the archive is chosen, a
-new folder is chosen in the folder chooser, "Entpacken" asks for the password, and the
+new folder named "Łódź Ziel" is chosen in the folder chooser by typing its path,
+"Entpacken" asks for the password, and the
 files that come out must have the bytes of the originals and their modification times (to
 the minute, as extraction sets them).
-On the way, a name without a cp1252 form is refused with a message and the chooser stays, the main window takes no click while a chooser is open, and no chooser changes the
+On the way, a name the program cannot hold (a "\" inside a Linux name) is refused with a
+message and the chooser stays, the main window takes no click while a chooser is open, and
+no chooser changes the
 program's current folder. Screenshots of both tabs, the chooser, the refusal and the
 password dialog are kept.
 There is no window manager: every window sits where the program asked for it.
@@ -51,19 +54,20 @@ def main():
     with tempfile.TemporaryDirectory() as root:
         home, work = os.path.join(root, "home"), os.path.join(root, "work")
         desktop = os.path.join(home, "Desktop")
-        target = os.path.join(work, "Ziel")
+        target = os.path.join(work, "\u0141\u00f3d\u017a Ziel")
         for folder in (desktop, work):
             os.makedirs(folder)
         originals = write_originals(desktop, STAMP)
-        with open(os.path.join(desktop, "Schneemann \u2603.txt"), "wb") as f:
-            f.write(b"no cp1252 form")
-        os.makedirs(target)  # the new, empty folder to unpack into
+        with open(os.path.join(desktop, "Schnee\\mann \u2603.txt"), "wb") as f:
+            f.write(b"a backslash in a Linux name")
+        os.makedirs(target)  # the new, empty folder to unpack into, typed in the chooser
 
         env = {k: v for k, v in os.environ.items()
                if k.lower() not in ("appdata", "homedrive", "homepath")}
         env["HOME"] = home
         pointer = pointer_position()
-        bind_keysyms(["udiaeresis"])  # the password's "ü" has a key of its own
+        # The password's "ü" and the folder's Polish letters have keys of their own.
+        bind_keysyms(["udiaeresis", "Lstroke", "oacute", "zacute"])
         process = subprocess.Popen([program], cwd=work, env=env)
         try:
             main_window = window_named("Zelvanto", process)

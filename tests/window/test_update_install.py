@@ -1,5 +1,6 @@
-"""A running copy of version 3 finds version 4 on the update server (nginx on
-127.0.0.1), correctly signed, installs it beside itself as Zelvanto4.exe, records the
+"""A running copy of version 3, installed in a folder named with Polish letters and given
+an appdata folder named with Turkish and Japanese ones, finds version 4 on the update
+server (nginx on 127.0.0.1), correctly signed, installs it beside itself as Zelvanto4.exe, records the
 version, starts the new copy with the hand-over parameters and ends; the new copy (its
 signature trailer kept) deletes the old file, finds nothing newer and shows its window.
 
@@ -14,8 +15,8 @@ from x_session import alive, check, close_window, fail, poll, screenshot, window
 
 def main():
     _, _, artifacts, old_copy, new_copy, port = sys.argv
-    install = Installation(old_copy)
-    server = UpdateServer(install.folder, int(port))
+    install = Installation(old_copy, everyday_names=True)
+    server = UpdateServer(install.root, int(port))
     try:
         new_bytes = signed_program(new_copy, 4)
         server.offer(b"4\r\n", new_bytes)

@@ -9,7 +9,7 @@ usage: test_update_planted.py <program> <artifacts> <copy v3> <copy v4> <port>""
 import os
 import sys
 
-from update_support import Installation, UpdateServer, signed_program
+from update_support import APPDATA_NAME, Installation, UpdateServer, signed_program
 from x_session import check, close_window, fail, poll, window_of
 
 OVERLONG = b"4" + b"x" * 300
@@ -41,8 +41,9 @@ def snapshot(folder, skip):
 
 
 def plant_stale(install, version):
-    install.write("appdata/Zelvanto4.exe", marker_script(install, "stale"))
-    os.chmod(install.path("appdata/Zelvanto4.exe"), 0o755)
+    install.write(os.path.join(APPDATA_NAME, "Zelvanto4.exe"),
+                  marker_script(install, "stale"))
+    os.chmod(install.path(os.path.join(APPDATA_NAME, "Zelvanto4.exe")), 0o755)
 
 
 def plant_quote(install, version):
@@ -71,16 +72,18 @@ CASES = [
 
 
 def named_by_update(version):
-    names = {"settings.prefs", "update.txt", "Zelvanto.exe", os.path.join("appdata", "Zelvanto.exe")}
+    names = {"settings.prefs", "update.txt", "Zelvanto.exe",
+             os.path.join(APPDATA_NAME, "Zelvanto.exe")}
     if version is not None:
         text = version.split(b"\r")[0].decode("latin-1")
-        names |= {"Zelvanto%s.exe" % text, os.path.join("appdata", "Zelvanto%s.exe" % text)}
+        names |= {"Zelvanto%s.exe" % text,
+                  os.path.join(APPDATA_NAME, "Zelvanto%s.exe" % text)}
     return names
 
 
 def run(case, version, plant, installs, program, old_copy, port):
-    install = Installation(old_copy)
-    server = UpdateServer(install.folder, port)
+    install = Installation(old_copy, everyday_names=True)
+    server = UpdateServer(install.root, port)
     try:
         server.offer(version, program)
         if plant:

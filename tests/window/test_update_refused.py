@@ -17,8 +17,8 @@ from x_session import (check, close_window, fail, screenshot, visible_windows, w
 
 
 def run(case, served, artifacts, old_copy, port):
-    install = Installation(old_copy)
-    server = UpdateServer(install.folder, port)
+    install = Installation(old_copy, everyday_names=True)
+    server = UpdateServer(install.root, port)
     try:
         server.offer(b"4\r\n", served)
         server.start()

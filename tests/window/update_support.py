@@ -101,13 +101,24 @@ http {{
                 self.process.wait()
 
 
+# The installation folder and the appdata folder are named with names people have
+# (tests/data/everyday_names.txt): the update must work wherever a program is installed.
+INSTALLATION_NAME = "\u0141\u00f3d\u017a \u2013 \u017c\u00f3\u0142w Programme"
+APPDATA_NAME = "\u0130stanbul \u0131\u015f\u0131k \u65e5\u672c\u8a9e appdata"
+
+
 class Installation:
     """A folder holding the program copied as Zelvanto.exe, its settings file as after an
-    earlier start, an "appdata" folder, and a home of its own."""
+    earlier start, an appdata folder, and a home of its own. With `everyday_names` the
+    installation and appdata folders are named with Polish, Turkish and Japanese letters
+    below the temporary root, which then holds the update server's files beside them
+    (nginx wants a plain path); else the root is the installation folder itself."""
 
-    def __init__(self, program):
-        self.folder = tempfile.mkdtemp(prefix="zelvanto-update-")
-        self.appdata = os.path.join(self.folder, "appdata")
+    def __init__(self, program, everyday_names=False):
+        self.root = tempfile.mkdtemp(prefix="zelvanto-update-")
+        self.folder = os.path.join(self.root, INSTALLATION_NAME) if everyday_names else self.root
+        self.appdata = os.path.join(self.folder,
+                                    APPDATA_NAME if everyday_names else "appdata")
         self.home = os.path.join(self.folder, "home")
         os.makedirs(self.appdata)
         os.makedirs(self.home)
@@ -169,7 +180,7 @@ class Installation:
                 os.kill(pid, signal.SIGKILL)
             except OSError:
                 pass
-        shutil.rmtree(self.folder, ignore_errors=True)
+        shutil.rmtree(self.root, ignore_errors=True)
 
 
 def program_form(host_path):
@@ -234,7 +245,10 @@ def check_nothing_installed(case, install, server):
     the appdata folder is empty, and the server was asked for the version and the
     program once each."""
     names = sorted(os.listdir(install.folder))
-    check(names == ["Zelvanto.exe", "appdata", "home", "nginx", "settings.prefs"],
+    expected = ["Zelvanto.exe", os.path.basename(install.appdata), "home", "settings.prefs"]
+    if install.root == install.folder:
+        expected.append("nginx")
+    check(names == sorted(expected),
           "%s: the folder holds %s" % (case, names))
     check(install.read("settings.prefs") == b"Version = 3\r\n",
           "%s: settings.prefs holds %r" % (case, install.read("settings.prefs")))

@@ -182,38 +182,36 @@ TEST(Attributes, WithoutExtendedAttributesOnlyReadOnlySurvives) {
 
 // --- Names and code pages ----------------------------------------------------------------
 
-TEST(ReadFiles, ACp1252NameReachesTheUtf8NameOnDisk) {
+TEST(ReadFiles, AProgramNameReachesTheSameNameOnDisk) {
     ts::TempDir dir;
     Make(dir, "Bericht \xC3\xA4.txt", "abc");
     EXPECT_EQ(host::FileSize(Program(dir.host("Bericht \xC3\xA4.txt"))), 3);
 }
 
-TEST(CodePages, AnsiToOemMatchesTheCodePageTables) {
-    // Python's codecs are the reference: every cp1252 letter that cp850 has must map
-    // to it and back. (Letters cp850 lacks get a best-fit byte and are not checked.)
+TEST(CodePages, TheTablesMatchPythonsCodecs) {
+    // Python's codecs are the reference: every byte of cp850 and every assigned byte of
+    // cp1252 is the character Python gives for it.
     ts::TempDir dir;
-    std::string script = "import sys\n"
-                         "for b in range(128, 256):\n"
-                         "    try: print(b, bytes([b]).decode('cp1252').encode('cp850')[0])\n"
-                         "    except Exception: pass\n";
+    std::string script =
+        "for codec in ('cp850', 'cp1252'):\n"
+        "    for b in range(128, 256):\n"
+        "        try: print(codec, b, bytes([b]).decode(codec).encode('utf-8').hex())\n"
+        "        except UnicodeDecodeError: pass\n";
     ts::WriteFile(dir.host("t.py"), script);
     ASSERT_EQ(ts::Run("python3 " + dir.host("t.py") + " >" + dir.host("table")), 0);
     std::ifstream table(dir.host("table"));
-    int ansi, oem, checked = 0;
-    while (table >> ansi >> oem) {
-        char in[2] = {static_cast<char>(ansi), 0}, out[2] = {};
-        ASSERT_TRUE(CharToOemA(in, out));
-        EXPECT_EQ(static_cast<unsigned char>(out[0]), oem) << ansi;
-        char back[2] = {};
-        ASSERT_TRUE(OemToCharA(out, back));
-        EXPECT_EQ(static_cast<unsigned char>(back[0]), ansi) << oem;
+    std::string codec, hex;
+    int byte, checked = 0;
+    while (table >> codec >> byte >> hex) {
+        std::string utf8;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            utf8.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        const std::string one(1, static_cast<char>(byte));
+        EXPECT_EQ(codec == "cp850" ? text::Cp850ToUtf8(one) : text::Cp1252ToUtf8(one), utf8)
+            << codec << " " << byte;
         ++checked;
     }
-    EXPECT_GT(checked, 90);
-    // In place, ASCII untouched, length kept.
-    char name[] = "C:\\Daten\\Bericht \xE4\xF6\xFC\xDF.txt";
-    ASSERT_TRUE(CharToOemA(name, name));
-    EXPECT_STREQ(name, "C:\\Daten\\Bericht \x84\x94\x81\xE1.txt");
+    EXPECT_EQ(checked, 128 + 123);
 }
 
 } // namespace

@@ -42,23 +42,11 @@ TEST(WindowsCodePages, NamesConvertBothWays) {
     }
 }
 
-bool Has(const char16_t (&table)[128], char16_t character) {
-    for (char16_t c : table)
-        if (c == character) return true;
-    return false;
-}
-
-// Every upper-half byte, one by one, through Windows and through the tables. The two
-// conversions between the code pages are compared where the character exists in both:
-// for the others Windows picks its own look-alikes (a bullet becomes the control byte
-// 0x07, a dagger a box-drawing piece, an unassigned byte "?"), and the tables choose
-// characters that are valid in file names instead.
+// Every upper-half byte, one by one, through Windows and through the tables.
 TEST(WindowsCodePages, TheHostTablesAgreeWithWindows) {
-    int shared = 0;
     for (int b = 0x80; b <= 0xFF; ++b) {
         const char in = static_cast<char>(b);
         const int i = b - 0x80;
-        char out = 0;
         wchar_t wide = 0;
         ASSERT_EQ(MultiByteToWideChar(1252, 0, &in, 1, &wide, 1), 1);
         EXPECT_EQ(static_cast<char16_t>(wide), cp::kCp1252ToUnicode[i])
@@ -66,20 +54,7 @@ TEST(WindowsCodePages, TheHostTablesAgreeWithWindows) {
         ASSERT_EQ(MultiByteToWideChar(850, 0, &in, 1, &wide, 1), 1);
         EXPECT_EQ(static_cast<char16_t>(wide), cp::kCp850ToUnicode[i])
             << "850: 0x" << std::hex << b;
-        if (Has(cp::kCp850ToUnicode, cp::kCp1252ToUnicode[i])) {
-            ++shared;
-            ASSERT_TRUE(CharToOemBuffA(&in, &out, 1));
-            EXPECT_EQ(static_cast<unsigned char>(out), cp::kAnsiToOem[i])
-                << "CharToOem of 0x" << std::hex << b;
-        }
-        if (Has(cp::kCp1252ToUnicode, cp::kCp850ToUnicode[i])) {
-            ASSERT_TRUE(OemToCharBuffA(&in, &out, 1));
-            EXPECT_EQ(static_cast<unsigned char>(out), cp::kOemToAnsi[i])
-                << "OemToChar of 0x" << std::hex << b;
-        }
     }
-    // The letters with umlauts and accents, ß, and the Latin-1 signs the two share.
-    EXPECT_EQ(shared, 97);
 }
 
 } // namespace
