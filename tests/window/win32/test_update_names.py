@@ -19,7 +19,6 @@ from wine import WineInstallation, wine_path  # noqa: E402
 from x_session import (begin, check, close_window, fail, poll, screenshot,  # noqa: E402
                        window_of)
 
-# Without blanks: the program is started through Wine's cmd, which takes the line unquoted.
 FOLDER = "\u0141ukasz-\u0130stanbul-\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac-" \
     "\u65e5\u672c\u8a9e-\U0001F600"
 APPDATA = "Anwendungsdaten-\u0424\u043e\u0442\u043e-Cafe\u0301"

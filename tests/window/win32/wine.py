@@ -27,10 +27,11 @@ class WineInstallation(Installation):
         super().__init__(program)
         self.wine_run, self.prefix = wine_run, prefix
         # Folders named as people name them: the installation's own and its appdata.
+        # (Without blanks: Wine's cmd takes the line that starts the program unquoted.)
         if folder_name:
-            named = self.folder + "-" + folder_name
-            os.rename(self.folder, named)
-            self.folder = named
+            named = self.root + "-" + folder_name
+            os.rename(self.root, named)
+            self.root = self.folder = named
             self.appdata = os.path.join(named, "appdata")
             self.home = os.path.join(named, "home")
             self.program = os.path.join(named, "Zelvanto.exe")
