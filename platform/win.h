@@ -1,7 +1,9 @@
 #pragma once
 // The Windows services the program's logic relies on. On Windows they are the system's own
-// calls (platform/win32/), with the few refusals of Windows that Wine does not make checked
-// first; on Linux, platform/posix/ emulates them.
+// calls in their "W" forms (platform/win32/): the UTF-8 path becomes UTF-16 at the call (a
+// text that is not UTF-8 names nothing), an absolute path too long for the plain form takes
+// the extended \\?\ form, and the few refusals of Windows that Wine does not make are
+// checked first. On Linux, platform/posix/ emulates them.
 //
 // Names, arguments and results follow what the program expects of the Windows calls of
 // the same name; every path is a program path (UTF-8, "\" separators), which the

@@ -8,12 +8,13 @@ namespace win {
 
 DWORD GetFileAttributesA(const char* fileName) {
     if (!fileName || !*fileName) return INVALID_FILE_ATTRIBUTES;
-    return ::GetFileAttributesA(fileName);
+    return ::GetFileAttributesW(host::WidePath(fileName).c_str());
 }
 
 BOOL SetFileAttributesA(const char* fileName, DWORD attributes) {
     if (!fileName || !*fileName) return 0;
-    return ::SetFileAttributesA(fileName, host::SystemAttributeWord(attributes));
+    return ::SetFileAttributesW(host::WidePath(fileName).c_str(),
+                                host::SystemAttributeWord(attributes));
 }
 
 } // namespace win

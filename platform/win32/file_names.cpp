@@ -1,5 +1,5 @@
 // Whole-file operations by name on Windows: delete, rename, copy, replace, size, truncate.
-// Replacing is MoveFileExA with replacement, written through to the disk; the program's
+// Replacing is MoveFileExW with replacement, written through to the disk; the program's
 // refusals (a folder or a read-only file at the target) are checked first, so that they
 // hold whatever the file system would allow.
 #include "platform/pending_file.h"
@@ -11,12 +11,12 @@ namespace win {
 
 BOOL DeleteFileA(const char* fileName) {
     if (!fileName || !*fileName) return 0;
-    return ::DeleteFileA(fileName);
+    return ::DeleteFileW(host::WidePath(fileName).c_str());
 }
 
 BOOL MoveFileA(const char* existingName, const char* newName) {
     if (!existingName || !newName || !*existingName || !*newName) return 0;
-    return ::MoveFileA(existingName, newName);
+    return ::MoveFileW(host::WidePath(existingName).c_str(), host::WidePath(newName).c_str());
 }
 
 // The copy is written to a pending file beside the target and given the target's name only
@@ -26,7 +26,8 @@ BOOL MoveFileA(const char* existingName, const char* newName) {
 // attributes.
 BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists) {
     if (!existingName || !newName || !*existingName || !*newName) return 0;
-    if (failIfExists && ::GetFileAttributesA(newName) != INVALID_FILE_ATTRIBUTES) {
+    if (failIfExists &&
+        ::GetFileAttributesW(host::WidePath(newName).c_str()) != INVALID_FILE_ATTRIBUTES) {
         ::SetLastError(ERROR_FILE_EXISTS);
         return 0;
     }
@@ -48,9 +49,10 @@ BOOL CopyFileA(const char* existingName, const char* newName, BOOL failIfExists)
     if (!::GetFileTime(source.get(), nullptr, nullptr, &written) ||
         !::SetFileTime(pending.handle.get(), nullptr, nullptr, &written))
         return 0;
-    ::DWORD attributes = ::GetFileAttributesA(existingName);
+    ::DWORD attributes = ::GetFileAttributesW(host::WidePath(existingName).c_str());
     if (!host::PlacePendingFile(pending, newName)) return 0;
-    if (attributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesA(newName, attributes);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        ::SetFileAttributesW(host::WidePath(newName).c_str(), attributes);
     return 1;
 }
 
@@ -60,7 +62,8 @@ namespace host {
 
 std::int64_t FileSize(const std::string& path) {
     ::WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (path.empty() || !::GetFileAttributesExA(path.c_str(), ::GetFileExInfoStandard, &data) ||
+    if (path.empty() ||
+        !::GetFileAttributesExW(WidePath(path).c_str(), ::GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return -1;
     return std::int64_t((std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
@@ -79,11 +82,12 @@ bool TruncateFile(const std::string& path, std::int64_t size) {
 
 bool ReplaceFile(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) return false;
-    ::DWORD attributes = ::GetFileAttributesA(to.c_str());
+    const std::wstring target = WidePath(to);
+    ::DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         return false;
-    return ::MoveFileExA(from.c_str(), to.c_str(),
+    return ::MoveFileExW(WidePath(from).c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 

@@ -1,4 +1,4 @@
-// Folder creation on Windows, CreateDirectoryA one component at a time, and what stands at
+// Folder creation on Windows, CreateDirectoryW one component at a time, and what stands at
 // a target. A link is a reparse point (a symbolic link or a junction); one inside the
 // folders made below a base is in the way, as following it could leave the base.
 #include "platform/folders.h"
@@ -12,8 +12,9 @@ namespace {
 
 // Makes one folder unless a folder (or a link to one) is already there.
 bool MakeOneFolder(const std::string& path) {
-    if (::CreateDirectoryA(path.c_str(), nullptr)) return true;
-    ::DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const std::wstring wide = host::WidePath(path);
+    if (::CreateDirectoryW(wide.c_str(), nullptr)) return true;
+    ::DWORD attributes = ::GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -50,7 +51,7 @@ BOOL MakeSureDirectoryPathExists(const char* path) {
 namespace host {
 
 TargetKind InspectTarget(const std::string& path) {
-    ::DWORD attributes = ::GetFileAttributesA(path.c_str());
+    ::DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         ::DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TargetKind::Missing
@@ -70,8 +71,8 @@ namespace {
 // while it is held. `reparse` opens a reparse point itself rather than what it names.
 ::HANDLE HoldFolder(const std::string& path, bool reparse) {
     ::DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (reparse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    return ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, flags, nullptr);
+    return ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
 } // namespace
@@ -92,7 +93,8 @@ FolderResult OpenSubfolder(const Folder& parent, const std::string& name, Folder
     out.handle.reset();
     if (!parent || !UsableName(name)) return FolderResult::Failed;
     const std::string path = parent.path + name;
-    if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!::CreateDirectoryW(WidePath(path).c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS)
         return FolderResult::Failed;
     Handle held{HoldFolder(path, true)};
     ::BY_HANDLE_FILE_INFORMATION info{};
@@ -111,10 +113,10 @@ bool SetFolderTime(const Folder& folder, const win::FILETIME& modified) {
     if (!folder) return false;
     std::string path = folder.path;
     if (path.size() > 3 && path.back() == '\\') path.pop_back();
-    Handle attributes{::CreateFileA(
-        path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-        nullptr)};
+    Handle attributes{::CreateFileW(
+        WidePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
     return attributes && win::SetFileTime(attributes.get(), nullptr, nullptr, &modified);
 }
 
@@ -122,9 +124,10 @@ TargetKind InspectTargetIn(const Folder& folder, const std::string& name, FileId
     const std::string path = folder.path + name;
     TargetKind kind = InspectTarget(path);
     if (identity && kind != TargetKind::Missing) {
-        Handle file{::CreateFileA(
-            path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+        Handle file{::CreateFileW(
+            WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr)};
         ::BY_HANDLE_FILE_INFORMATION info{};
         if (file && ::GetFileInformationByHandle(file.get(), &info))
             *identity = {info.dwVolumeSerialNumber,

@@ -11,8 +11,9 @@
 namespace host {
 namespace {
 
-bool Refused(const char* path, ::DWORD access, ::DWORD disposition, ::DWORD flagsAndAttributes) {
-    ::DWORD attributes = ::GetFileAttributesA(path);
+bool Refused(const std::wstring& path, ::DWORD access, ::DWORD disposition,
+             ::DWORD flagsAndAttributes) {
+    ::DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return false; // the system answers for these itself
     bool writes = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) ||
@@ -27,12 +28,17 @@ bool Refused(const char* path, ::DWORD access, ::DWORD disposition, ::DWORD flag
 ::HANDLE OpenDiskFile(const char* path, ::DWORD access, ::DWORD share, ::DWORD disposition,
                       ::DWORD flagsAndAttributes) {
     if (!path || !*path) return INVALID_HANDLE_VALUE;
-    if (Refused(path, access, disposition, flagsAndAttributes)) {
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (Refused(wide, access, disposition, flagsAndAttributes)) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    ::HANDLE h =
-        ::CreateFileA(path, access, share, nullptr, disposition, flagsAndAttributes, nullptr);
+    ::HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition,
+                               flagsAndAttributes, nullptr);
     if (h == INVALID_HANDLE_VALUE) return h;
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);

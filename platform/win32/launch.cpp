@@ -1,7 +1,7 @@
-// Starting a held program on Windows: CreateProcessA with the command line the program
+// Starting a held program on Windows: CreateProcessW with the command line the program
 // would type, in the current folder, inheriting no handles, its handles closed at once so
 // that nothing waits for it. The held handle denies writing, renaming and deleting until
-// CreateProcessA has returned, by which time the new process has the file open itself.
+// CreateProcessW has returned, by which time the new process has the file open itself.
 #include "platform/held_program.h"
 #include "platform/process.h"
 #include "platform/step_hook.h"
@@ -19,13 +19,16 @@ bool StartHeldProgram(HeldProgram& program, const std::string& parameters) {
     // the handle's share mode is caught here.
     HeldProgram check{std::move(held), program.path};
     if (!NameNamesHeld(check)) return false;
-    std::string line = CommandLineFor(program.path, parameters);
-
-    ::STARTUPINFOA startup{};
+    // The file name and the command line in UTF-16; the line writable, as CreateProcessW
+    // may change it.
+    std::wstring file, line;
+    if (!ToWide(tokens[0], file) || !ToWide(CommandLineFor(program.path, parameters), line))
+        return false;
+    ::STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     ::PROCESS_INFORMATION started{};
-    if (!::CreateProcessA(tokens[0].c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &started))
+    if (!::CreateProcessW(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &started))
         return false;
     ::CloseHandle(started.hThread);
     ::CloseHandle(started.hProcess);

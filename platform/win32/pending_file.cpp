@@ -1,5 +1,5 @@
 // Pending files on Windows: a hidden file under a fresh name in the target's folder,
-// created exclusively (CREATE_NEW), and moved over the target with MoveFileExA once
+// created exclusively (CREATE_NEW), and moved over the target with MoveFileExW once
 // complete. The handle is closed before the move, since a file open without delete
 // sharing cannot be renamed, and the hidden attribute is taken off before the file takes
 // the target's name.
@@ -23,10 +23,11 @@ bool PlacePendingFile(PendingFile& file, const std::string& target) {
     bool placed = false;
     if (file.handle && !file.tempPath.empty() && ::FlushFileBuffers(file.handle.get()) &&
         file.handle.close()) {
-        ::DWORD attributes = ::GetFileAttributesA(file.tempPath.c_str());
+        const std::wstring pending = WidePath(file.tempPath);
+        ::DWORD attributes = ::GetFileAttributesW(pending.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) {
             attributes &= ~::DWORD(FILE_ATTRIBUTE_HIDDEN);
-            placed = ::SetFileAttributesA(file.tempPath.c_str(),
+            placed = ::SetFileAttributesW(pending.c_str(),
                                           attributes ? attributes : FILE_ATTRIBUTE_NORMAL) &&
                      ReplaceFile(file.tempPath, target);
         }
@@ -43,8 +44,9 @@ void DiscardPendingFile(PendingFile& file) {
     file.handle.reset();
     if (!file.tempPath.empty()) {
         // A read-only attribute given to the pending file would refuse the deletion.
-        ::SetFileAttributesA(file.tempPath.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(file.tempPath.c_str());
+        const std::wstring pending = WidePath(file.tempPath);
+        ::SetFileAttributesW(pending.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(pending.c_str());
     }
     file.tempPath.clear();
     file.attributesSet = false;
@@ -102,9 +104,9 @@ bool SetAttributesOf(PendingFile& file, win::DWORD attributes, const std::string
 Handle OpenToCompareIn(const Folder& folder, const std::string& name, std::uint64_t size) {
     // The folders on the way are held, so the path still leads where they were opened; a
     // reparse point is opened itself and then refused as no plain file.
-    Handle file{::CreateFileA((folder.path + name).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    Handle file{::CreateFileW(
+        WidePath(folder.path + name).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     ::BY_HANDLE_FILE_INFORMATION info{};
     if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
         !::GetFileInformationByHandle(file.get(), &info) ||

@@ -30,12 +30,8 @@ using zip_bytes::Entry;
 // Every path below `root` (relative, "/" separated), links included, not followed.
 std::set<std::string> Listing(const std::string& root, const std::string& skip = "") {
     std::set<std::string> out;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        std::string rel = fs::relative(it->path(), root).generic_string();
-        if (!skip.empty() && (rel == skip || rel.rfind(skip + "/", 0) == 0)) continue;
-        out.insert(rel);
-    }
+    for (const std::string& rel : testing_support::TreeListing(root))
+        if (skip.empty() || (rel != skip && rel.rfind(skip + "/", 0) != 0)) out.insert(rel);
     return out;
 }
 

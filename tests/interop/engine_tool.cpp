@@ -9,12 +9,13 @@
 //
 // An empty PASSWORD means none. ZELVANTO_TEST_NOW, when set, is the instant (seconds since
 // 1970) that the host's conversions with the bias in force now take for now. Paths are program
-// paths: on Windows the command line's own (code page 1252, "\"); elsewhere host paths, converted
-// as the program converts them. pack exits with 0 when every file went into an archive written
-// whole; extract prints how many files it wrote and the reasons it gave for the others, and exits
-// with 0 when the archive opened.
+// paths: on Windows the command line's own (UTF-16, read as the program reads its parameters, into
+// UTF-8 with "\"); elsewhere host paths, converted as the program converts them. pack exits with 0
+// when every file went into an archive written whole; extract prints how many files it wrote and
+// the reasons it gave for the others, and exits with 0 when the archive opened.
 #include "archive/archive.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/text.h"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ int Quiet(const std::string&, float) {
     return 0;
 }
 
-bool ProgramPath(const char* argument, std::string& out) {
+bool ProgramPath(const std::string& argument, std::string& out) {
 #ifdef _WIN32
     out = argument;
     return true;
@@ -81,12 +82,14 @@ int Extract(const std::string& archive, std::string folder) {
 
 int main(int argc, char** argv) {
     if (argc < 5) return Usage();
-    const std::string command = argv[1];
+    host::SetProgramArguments(argc, argv);
+    const int count = host::ProgramParameterCount();
+    const std::string command = host::ProgramParameter(0);
     std::string archive;
-    std::vector<std::string> rest(static_cast<std::size_t>(argc - 4));
-    bool convertible = ProgramPath(argv[2], archive);
-    for (int i = 4; i < argc; ++i)
-        convertible = convertible && ProgramPath(argv[i], rest[i - 4]);
+    std::vector<std::string> rest(static_cast<std::size_t>(count - 3));
+    bool convertible = ProgramPath(host::ProgramParameter(1), archive);
+    for (int i = 3; i < count; ++i)
+        convertible = convertible && ProgramPath(host::ProgramParameter(i), rest[i - 3]);
     if (!convertible) {
         std::fprintf(stderr, "a path has no program form\n");
         return 2;
@@ -96,7 +99,7 @@ int main(int argc, char** argv) {
         host::SetNowForTests(&seconds);
     }
     ArchiveInit();
-    ArchiveSetPassword(argv[3]);
+    ArchiveSetPassword(host::ProgramParameter(2));
     if (command == "pack") return Pack(archive, rest);
     if (command == "extract" && rest.size() == 1) return Extract(archive, rest[0]);
     return Usage();

@@ -7,8 +7,9 @@ usage: test_interop.py --list
 TOOL is engine_tool (tests/interop/engine_tool.cpp), run as RUNNER ARG... TOOL; for the
 Windows build that is scripts/windows/wine-run <prefix> engine_tool.exe, and the tool then
 gets Windows paths (Z: is the Linux root under Wine). Every case makes the same tree of
-files in a temporary folder: names with umlauts, ß and the euro sign, folders, and sizes
-on both sides of the engine's buffer sizes.
+files in a temporary folder: names with umlauts, ß and the euro sign, every name of the
+shared table tests/data/everyday_names.txt (every script, the path beyond 260 characters),
+folders, and sizes on both sides of the engine's buffer sizes.
 
   WindowsWrites.*  the tool packs the tree (as the Packen tab does, with or without a
                    password); the archive's names and times are checked; unzip, 7zz and
@@ -29,6 +30,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -49,6 +51,12 @@ ENV = dict(os.environ, TZ=ZONE, LC_ALL="C.UTF-8")
 SIZES = [1, 16383, 16384, 16385, 65535, 65536, 65537, 102399, 102400, 102401, 204801,
          262143, 262144, 262145, 1048575, 1048576, 1048577]
 LARGE = [(8388608, "text"), (8388609, "text"), (8388000, "random")]  # random: stored > 8 MiB
+
+
+def everyday_names():
+    """The names of tests/data/everyday_names.txt ("/" between folders)."""
+    with open(os.path.join(HERE, "..", "data", "everyday_names.txt"), encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
 
 
 def tree():
@@ -72,6 +80,9 @@ def tree():
         "Preis \u20ac/Ma\u00df.txt": text(100),
         "sub/deeper/leer.txt": b"",
     }
+    # Every name of the shared table, the path beyond 260 characters included.
+    for name in everyday_names():
+        files[name] = ("Inhalt von %s\r\n" % name).encode("utf-8")
     kinds = [(n, "text" if i % 2 == 0 else "random") for i, n in enumerate(SIZES)] + LARGE
     for n, kind in kinds:
         data = text(n) if kind == "text" else rng.randbytes(n)
@@ -203,25 +214,29 @@ def windows_writes(case, password):
         if not case.check(status == 0, "pack: status %d\n%s" % (status, output)):
             return
 
-        # The names and times as the archive holds them: the name in cp850 with the UTF-8
-        # flag clear (a character cp850 lacks becomes a stand-in of Windows' choosing), the
-        # true name in the Unicode Path field of every non-ASCII name, the local time.
+        # The names and times as the archive holds them: a name that cp850 has every
+        # character of in cp850 with the UTF-8 flag clear and, when not plain ASCII, the
+        # true name in a Unicode Path field; any other name in UTF-8 with the flag set. The
+        # time is the local time.
         with zipfile.ZipFile(archive) as z, open(archive, "rb") as raw:
             infos = z.infolist()
             case.check(len(infos) == len(order),
                        "%d entries, expected %d" % (len(infos), len(order)))
             for info, name in zip(infos, order):
                 stored = stored_name(raw, info)
-                python_name = name if sys.version_info >= (3, 12) else stored.decode("cp437")
+                oem = all(cp850(c) is not None for c in name)
+                python_name = name if not oem or sys.version_info >= (3, 12) \
+                    else stored.decode("cp437")
                 case.check(info.filename == python_name,
                            "python: %r for %s" % (info.filename, name))
-                case.check(info.flag_bits & 0x800 == 0, "%s: UTF-8 flag set" % name)
+                case.check(bool(info.flag_bits & 0x800) != oem,
+                           "%s: UTF-8 flag %#x" % (name, info.flag_bits))
                 case.check(bool(info.flag_bits & 1) == bool(password),
                            "%s: flags %#x" % (name, info.flag_bits))
-                case.check(len(stored) == len(name) and all(
-                    cp850(c) is None or stored[i:i + 1] == cp850(c) for i, c in enumerate(name)),
-                    "%s: stored as %r" % (name, stored))
-                case.check(unicode_path(info.extra, stored) == (None if name.isascii() else name),
+                case.check(stored == (name.encode("cp850") if oem else name.encode("utf-8")),
+                           "%s: stored as %r" % (name, stored))
+                case.check(unicode_path(info.extra, stored) ==
+                           (None if name.isascii() or not oem else name),
                            "%s: Unicode Path field %r" % (name, info.extra))
                 case.check(info.date_time == LOCAL_TIME, "%s: time %s" % (name, info.date_time))
 
@@ -248,7 +263,11 @@ def windows_writes(case, password):
             os.makedirs(out)
             status, output = run(["sh", "-c", extract.format(out=quote(out), **values)])
             case.check(status == 0, "%s: extraction failed\n%s" % (label, output))
-            case.compare(label, read_tree(out), files, SOURCE_TIME)
+            # bsdtar composes a decomposed accent (NFC) when it names the file; the entry
+            # holds the name as it was (the other peers show it).
+            expected = {unicodedata.normalize("NFC", n): data for n, data in files.items()} \
+                if label == "bsdtar" else files
+            case.compare(label, read_tree(out), expected, SOURCE_TIME)
 
 
 # --- Peers write, the Windows engine reads ---------------------------------------------

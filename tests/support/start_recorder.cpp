@@ -16,30 +16,51 @@
 #endif
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 
 namespace {
 
 #ifdef _WIN32
+// Texts are UTF-8, as everywhere in the program; the system is asked in UTF-16.
+std::wstring Wide(const std::string& utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(size_t(::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(),
+                                            int(out.size()))));
+    return out;
+}
+std::string Utf8(const wchar_t* wide, int size) {
+    std::string out(size_t(size) * 3, '\0');
+    out.resize(size_t(::WideCharToMultiByte(CP_UTF8, 0, wide, size, out.data(), int(out.size()),
+                                            nullptr, nullptr)));
+    return out;
+}
 void Put(const std::string& path, const std::string& text) {
-    HANDLE h = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE h = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
     ::WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
     ::CloseHandle(h);
 }
 bool There(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 void Pause() {
     ::Sleep(50);
 }
 std::string Arguments() {
-    return ::GetCommandLineA();
+    const wchar_t* line = ::GetCommandLineW();
+    return Utf8(line, int(std::wcslen(line)));
 }
 std::string Folder() {
-    char current[MAX_PATH] = {};
-    return std::string(current, ::GetCurrentDirectoryA(sizeof current, current));
+    wchar_t current[MAX_PATH] = {};
+    return Utf8(current, int(::GetCurrentDirectoryW(MAX_PATH, current)));
+}
+// The folder to record in, from the UTF-16 environment.
+std::string RecordFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD n = ::GetEnvironmentVariableW(L"ZELVANTO_START_RECORD", folder, MAX_PATH);
+    return n < MAX_PATH ? Utf8(folder, int(n)) : std::string();
 }
 #else
 void Put(const std::string& path, const std::string& text) {
@@ -75,12 +96,15 @@ std::string Folder() {
     char current[4096] = {};
     return ::getcwd(current, sizeof current) ? std::string(current) + "\n" : std::string();
 }
+std::string RecordFolder() {
+    const char* folder = std::getenv("ZELVANTO_START_RECORD");
+    return folder ? folder : "";
+}
 #endif
 
 const bool kRecorded = [] {
-    const char* folder = std::getenv("ZELVANTO_START_RECORD");
-    if (!folder || !*folder) return false;
-    const std::string out = folder;
+    const std::string out = RecordFolder();
+    if (out.empty()) return false;
 #ifdef _WIN32
     const std::string sep = "\\";
 #else

@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers shared by the test programs.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,17 @@ struct SpecialFiles {
     int socketHandle_ = -1;
 };
 #endif
+
+// A host path as the standard library takes it, and back. On Windows host paths are UTF-8
+// (which the library would read in the ANSI code page), and an absolute one takes the
+// extended form (\\?\), so that paths beyond MAX_PATH are reached too; HostPath drops that
+// form again.
+std::filesystem::path FsPath(const std::string& hostPath);
+std::string HostPath(const std::filesystem::path& path);
+
+// Every path below the folder `hostRoot`, relative and "/" separated; links are listed and
+// not followed. Reaches beyond MAX_PATH on Windows.
+std::vector<std::string> TreeListing(const std::string& hostRoot);
 
 std::string ReadFile(const std::string& hostPath);
 void WriteFile(const std::string& hostPath, const std::string& bytes);

@@ -3,10 +3,14 @@
 // the record of windows and controls, and the reports. Internal to the backend
 // (platform/win32/toolkit/); the layers above see only platform/toolkit.h.
 //
-// Every text is cp1252 on the program's side, which is the ANSI code page the "A" calls
-// take: texts and paths pass through unchanged.
+// Every text is UTF-8 on the program's side; the backend speaks to the system through the
+// "W" calls only, converting at the call.
 #include "platform/toolkit.h"
 #include "platform/win32/windows_api.h"
+
+// The common controls' message macros (TabCtrl_...) send through the "W" form, as every
+// other message here.
+#define SNDMSG ::SendMessageW
 
 #include <map>
 #include <string>
@@ -18,8 +22,15 @@ namespace tk::win32 {
 bool ClassesReady();
 
 // The class of the program's windows and the class of the tab pages.
-constexpr char kWindowClass[] = "ZelvantoWindow";
-constexpr char kPageClass[] = "ZelvantoPage";
+constexpr wchar_t kWindowClass[] = L"ZelvantoWindow";
+constexpr wchar_t kPageClass[] = L"ZelvantoPage";
+
+// A text of the program as the system shows it. Shown only, so a byte that is not UTF-8
+// becomes U+FFFD rather than failing; paths go through host::ToWide, which refuses.
+std::wstring Wide(const std::string& text);
+// A text the system holds (a control's text, a name from a dialog) in program form; a lone
+// surrogate becomes U+FFFD. Paths go through host::FromWide, which refuses.
+std::string Narrow(const std::wstring& text);
 
 // A control's child-window identifier: its number moved clear of IDOK and IDCANCEL, which
 // the dialog manager sends on Enter and Escape.

@@ -1,8 +1,8 @@
 // The Win32 backend's file and folder choosers: the common dialogs and the shell's folder
-// browser in its newer style. Their paths are host paths, which on Windows are the
-// program's own; the dialogs themselves refuse a folder that does not exist. A name that
-// has no form in the ANSI code page comes back from the "A" dialogs with "?" in place of
-// what it lacks, a character no Windows name holds: such a choice is refused with a
+// browser in its newer style, in their "W" forms, so that every name a folder can hold comes
+// back whole. Their paths are host paths, which on Windows are the program's own once in
+// UTF-8; the dialogs themselves refuse a folder that does not exist. A name with a lone
+// surrogate in it (which NTFS allows) has no UTF-8 form: such a choice is refused with a
 // message, and the chooser asks again in the same folder.
 #include "platform/chooser_rules.h"
 #include "platform/win32/toolkit/backend.h"
@@ -11,6 +11,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <cwchar>
 #include <memory>
 
 namespace tk {
@@ -40,11 +41,11 @@ namespace {
 
 // "Name|pattern|Name|pattern" -> the dialogs' pairs of zero-ended texts, ended by an
 // empty one.
-std::string FilterForDialog(const std::string& filter) {
-    std::string out = filter;
-    for (char& c : out)
-        if (c == '|') c = '\0';
-    out.append(2, '\0');
+std::wstring FilterForDialog(const std::string& filter) {
+    std::wstring out = Wide(filter);
+    for (wchar_t& c : out)
+        if (c == L'|') c = L'\0';
+    out.append(2, L'\0');
     return out;
 }
 
@@ -61,15 +62,18 @@ void Split(const std::string& defaultPath, std::string& folder, std::string& nam
 constexpr DWORD kRoom = DWORD(chooser::kResultRoom);
 
 struct Dialog {
-    OPENFILENAMEA ofn{};
-    std::unique_ptr<char[]> result{new char[kRoom + 1]()};
-    std::string filter, folder, name, title;
+    OPENFILENAMEW ofn{};
+    std::unique_ptr<wchar_t[]> result{new wchar_t[kRoom + 1]()};
+    std::wstring filter, folder, name, title;
 
     Dialog(HWND owner, const std::string& titleText, const std::string& defaultPath,
            const std::string& filterText, int preselected) {
-        Split(defaultPath, folder, name);
+        std::string folderPart, namePart;
+        Split(defaultPath, folderPart, namePart);
+        folder = Wide(folderPart);
+        name = Wide(namePart);
         filter = FilterForDialog(filterText);
-        title = titleText;
+        title = Wide(titleText);
         if (name.size() < kRoom) name.copy(result.get(), name.size());
         ofn.lStructSize = sizeof ofn;
         ofn.hwndOwner = owner;
@@ -85,33 +89,46 @@ struct Dialog {
 
 // The full paths of a choice in the result room: one path, or (several files) the folder
 // and then each name.
-std::vector<std::string> Chosen(const char* at) {
-    std::string first = at;
+std::vector<std::wstring> Chosen(const wchar_t* at) {
+    std::wstring first = at;
     at += first.size() + 1;
     if (!*at) return {first};
-    const std::string joint = !first.empty() && first.back() == '\\' ? "" : "\\";
-    std::vector<std::string> paths;
+    const std::wstring joint = !first.empty() && first.back() == L'\\' ? L"" : L"\\";
+    std::vector<std::wstring> paths;
     while (*at) {
-        std::string name = at;
+        std::wstring name = at;
         at += name.size() + 1;
         paths.push_back(first + joint + name);
     }
     return paths;
 }
 
-// Tells the user when a chosen name has no program form; true when the choice is refused.
-bool Refused(const std::vector<std::string>& paths) {
-    for (const auto& path : paths) {
-        const size_t mark = path.find('?');
-        if (mark == std::string::npos) continue;
-        const size_t cut = path.rfind('\\', mark);
-        const size_t start = cut == std::string::npos ? 0 : cut + 1;
-        const size_t end = path.find('\\', mark);
-        chooser::Verdict verdict{chooser::Outcome::Unnamable,
-                                 {},
-                                 path.substr(start, end == std::string::npos ? end : end - start)};
+// The chosen paths in program form, into `out`; when a name has none, the user is told
+// which, and the choice is refused (true).
+bool Refused(const std::vector<std::wstring>& chosen, std::vector<std::string>& out) {
+    out.clear();
+    for (const auto& wide : chosen) {
+        std::string path;
+        if (host::FromWide(wide, path)) {
+            out.push_back(std::move(path));
+            continue;
+        }
+        // The first part of the path that has no form, shown as far as it goes.
+        std::wstring part;
+        for (size_t start = 0; start <= wide.size();) {
+            size_t end = wide.find(L'\\', start);
+            if (end == std::wstring::npos) end = wide.size();
+            std::string ignored;
+            if (!host::FromWide(wide.substr(start, end - start), ignored)) {
+                part = wide.substr(start, end - start);
+                break;
+            }
+            start = end + 1;
+        }
+        chooser::Verdict verdict{chooser::Outcome::Unnamable, {}, Narrow(part)};
         const auto& texts = S().chooserTexts;
         ErrorMessage(texts.caption, chooser::RefusalMessage(texts, verdict));
+        out = {Narrow(wide)};
         return true;
     }
     return false;
@@ -139,9 +156,9 @@ std::string OpenFileRequester(const std::string& title, const std::string& defau
         Dialog dialog(modal.owner(), title, start, filter, preselected);
         if (multiple) dialog.ofn.Flags |= OFN_ALLOWMULTISELECT;
         // A selection that does not fit in the room fails like a cancel.
-        if (!::GetOpenFileNameA(&dialog.ofn)) return {};
-        std::vector<std::string> paths = Chosen(dialog.result.get());
-        if (Refused(paths)) {
+        if (!::GetOpenFileNameW(&dialog.ofn)) return {};
+        std::vector<std::string> paths;
+        if (Refused(Chosen(dialog.result.get()), paths)) {
             start = FolderOf(paths.front());
             preselected = int(dialog.ofn.nFilterIndex) - 1;
             continue;
@@ -174,10 +191,10 @@ std::string SaveFileRequester(const std::string& title, const std::string& defau
         ModalScope modal;
         Dialog dialog(modal.owner(), title, start, filter, preselected);
         dialog.ofn.Flags |= OFN_OVERWRITEPROMPT;
-        if (!::GetSaveFileNameA(&dialog.ofn)) return {};
-        std::string path = dialog.result.get();
-        if (!Refused({path})) return path;
-        start = FolderOf(path);
+        if (!::GetSaveFileNameW(&dialog.ofn)) return {};
+        std::vector<std::string> paths;
+        if (!Refused({dialog.result.get()}, paths)) return paths.front();
+        start = FolderOf(paths.front());
         preselected = int(dialog.ofn.nFilterIndex) - 1;
     }
 }
@@ -185,8 +202,17 @@ std::string SaveFileRequester(const std::string& title, const std::string& defau
 namespace {
 // Opens the folder browser at the initial folder.
 int CALLBACK BrowseStart(HWND hwnd, UINT message, LPARAM, LPARAM data) {
-    if (message == BFFM_INITIALIZED && data) ::SendMessageA(hwnd, BFFM_SETSELECTIONA, TRUE, data);
+    if (message == BFFM_INITIALIZED && data) ::SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, data);
     return 0;
+}
+
+// The chosen folder's path into `path` (room for the longest path), cut to its length.
+bool GetLongPath(LPCITEMIDLIST chosen, std::wstring& path) {
+    if (!::SHGetPathFromIDListEx(chosen, path.data(), DWORD(path.size()), GPFIDL_DEFAULT) &&
+        !::SHGetPathFromIDListW(chosen, path.data()))
+        return false;
+    path.resize(std::wcslen(path.c_str()));
+    return !path.empty();
 }
 } // namespace
 
@@ -195,25 +221,28 @@ std::string PathRequester(const std::string& prompt, const std::string& initialP
     // The newer dialog style needs COM in this thread, apartment-threaded.
     static const bool com = SUCCEEDED(::CoInitialize(nullptr));
     (void)com;
-    std::string start = initialPath;
+    const std::wstring title = Wide(prompt);
+    std::wstring start = Wide(initialPath);
     for (;;) {
         ModalScope modal;
-        char display[MAX_PATH] = {};
-        BROWSEINFOA info{};
+        wchar_t display[MAX_PATH] = {};
+        BROWSEINFOW info{};
         info.hwndOwner = modal.owner();
         info.pszDisplayName = display;
-        info.lpszTitle = prompt.c_str();
+        info.lpszTitle = title.c_str();
         info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
         info.lpfn = BrowseStart;
         info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
-        LPITEMIDLIST chosen = ::SHBrowseForFolderA(&info);
+        LPITEMIDLIST chosen = ::SHBrowseForFolderW(&info);
         if (!chosen) return {};
-        char path[MAX_PATH] = {};
-        const bool ok = ::SHGetPathFromIDListA(chosen, path);
+        // The shell's long form when it has one (paths beyond MAX_PATH), else the classic.
+        std::wstring path(32768, L'\0');
+        bool ok = GetLongPath(chosen, path);
         ::CoTaskMemFree(chosen);
         if (!ok) return {};
-        if (!Refused({path})) return path;
-        start = FolderOf(path);
+        std::vector<std::string> paths;
+        if (!Refused({path}, paths)) return paths.front();
+        start = Wide(FolderOf(paths.front()));
     }
 }
 

@@ -1,7 +1,7 @@
 // The Win32 backend's windows and controls: the system's own control classes. Controls
 // on a tab page are children of the page, so their coordinates are the page's as the
-// program gives them, scaled to the system's DPI (scale.cpp). Texts are cp1252, the ANSI code page:
-// they pass unchanged.
+// program gives them, scaled to the system's DPI (scale.cpp). Texts are UTF-8 on the
+// program's side and UTF-16 on the system's.
 #include "platform/win32/toolkit/backend.h"
 
 #include "platform/event_queue.h"
@@ -21,16 +21,17 @@ bool CanCreate(int id) {
 
 // Creates a control of `windowClass` on the current parent, in the default GUI font,
 // and records it; nullptr on failure.
-HWND Place(int id, Kind kind, const char* windowClass, const std::string& text, DWORD style,
+HWND Place(int id, Kind kind, const wchar_t* windowClass, const std::string& text, DWORD style,
            DWORD exStyle, int x, int y, int w, int h) {
     if (!CanCreate(id)) return nullptr;
     auto& s = S();
-    HWND hwnd = ::CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                  Scaled(x), Scaled(y), Scaled(w), Scaled(h), s.parent,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBase + id)),
-                                  ::GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd =
+        ::CreateWindowExW(exStyle, windowClass, Wide(text).c_str(), WS_CHILD | WS_VISIBLE | style,
+                          Scaled(x), Scaled(y), Scaled(w), Scaled(h), s.parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kIdBase + id)),
+                          ::GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return nullptr;
-    ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
+    ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
     s.controls[id] = ControlRec{kind, s.currentWindow, hwnd, false, nullptr, 0, {}};
     s.byHandle[hwnd] = id;
     s.order.push_back(id);
@@ -96,13 +97,13 @@ bool OpenWindow(int window, int x, int y, int width, int height, const std::stri
     RECT outer{0, 0, Scaled(width), Scaled(height)};
     ::AdjustWindowRectEx(&outer, windowStyle, FALSE, WS_EX_CONTROLPARENT);
     HWND hwnd =
-        ::CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, title.c_str(), windowStyle, Scaled(x),
-                          Scaled(y), outer.right - outer.left, outer.bottom - outer.top,
-                          ownerWindow, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+        ::CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClass, Wide(title).c_str(), windowStyle,
+                          Scaled(x), Scaled(y), outer.right - outer.left, outer.bottom - outer.top,
+                          ownerWindow, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!hwnd) return false;
     if (s.icon) {
-        ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s.icon));
-        ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(s.icon));
+        ::SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s.icon));
+        ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(s.icon));
     }
     s.windows[window] = WindowRec{hwnd, nullptr, ownerWindow};
     s.currentWindow = window;
@@ -162,78 +163,78 @@ bool IsWindowOpen(int window) {
 
 // --- Controls -------------------------------------------------------------------------
 bool CreateButton(int id, int x, int y, int w, int h, const std::string& text) {
-    return Place(id, Kind::PushButton, "Button", text, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, w, h);
+    return Place(id, Kind::PushButton, L"Button", text, BS_PUSHBUTTON | WS_TABSTOP, 0, x, y, w, h);
 }
 
 bool CreateImageButton(int id, int x, int y, int w, int h, ImageId image) {
-    HWND hwnd = Place(id, Kind::ImageButton, "Button", "", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP,
+    HWND hwnd = Place(id, Kind::ImageButton, L"Button", "", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP,
                       0, x, y, w, h);
     if (!hwnd) return false;
     if (HBITMAP bitmap = BitmapOf(image))
-        ::SendMessageA(hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        ::SendMessageW(hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     return true;
 }
 
 bool CreateTextField(int id, int x, int y, int w, int h, const std::string& text, bool masked) {
     DWORD style = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP | (masked ? ES_PASSWORD : 0);
-    if (!Place(id, Kind::TextField, "Edit", text, style, WS_EX_CLIENTEDGE, x, y, w, h))
+    if (!Place(id, Kind::TextField, L"Edit", text, style, WS_EX_CLIENTEDGE, x, y, w, h))
         return false;
     S().controls[id].masked = masked;
     return true;
 }
 
 bool CreateGroupBox(int id, int x, int y, int w, int h, const std::string& caption) {
-    return Place(id, Kind::GroupBox, "Button", caption, BS_GROUPBOX, 0, x, y, w, h);
+    return Place(id, Kind::GroupBox, L"Button", caption, BS_GROUPBOX, 0, x, y, w, h);
 }
 
 bool CreateTextLabel(int id, int x, int y, int w, int h, const std::string& text) {
-    return Place(id, Kind::TextLabel, "Static", text, SS_LEFT, 0, x, y, w, h);
+    return Place(id, Kind::TextLabel, L"Static", text, SS_LEFT, 0, x, y, w, h);
 }
 
 bool CreateCheckBox(int id, int x, int y, int w, int h, const std::string& text) {
-    return Place(id, Kind::CheckBox, "Button", text, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, w, h);
+    return Place(id, Kind::CheckBox, L"Button", text, BS_AUTOCHECKBOX | WS_TABSTOP, 0, x, y, w, h);
 }
 
 bool CreateProgressBar(int id, int x, int y, int w, int h, int minimum, int maximum) {
-    HWND hwnd = Place(id, Kind::ProgressBar, PROGRESS_CLASSA, "", 0, 0, x, y, w, h);
+    HWND hwnd = Place(id, Kind::ProgressBar, PROGRESS_CLASSW, "", 0, 0, x, y, w, h);
     if (!hwnd) return false;
-    ::SendMessageA(hwnd, PBM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
-    ::SendMessageA(hwnd, PBM_SETPOS, WPARAM(minimum), 0);
+    ::SendMessageW(hwnd, PBM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+    ::SendMessageW(hwnd, PBM_SETPOS, WPARAM(minimum), 0);
     return true;
 }
 
 bool CreateImageControl(int id, int x, int y, int w, int h, ImageId image) {
-    HWND hwnd = Place(id, Kind::ImageControl, "Static", "", SS_BITMAP | SS_NOTIFY, 0, x, y, w, h);
+    HWND hwnd = Place(id, Kind::ImageControl, L"Static", "", SS_BITMAP | SS_NOTIFY, 0, x, y, w, h);
     if (!hwnd) return false;
     // The static control takes the bitmap's size when the bitmap is set.
     if (HBITMAP bitmap = BitmapOf(image))
-        ::SendMessageA(hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        ::SendMessageW(hwnd, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     return true;
 }
 
 bool CreateTabControl(int id, int x, int y, int w, int h) {
-    return Place(id, Kind::TabControl, WC_TABCONTROLA, "", WS_TABSTOP | WS_CLIPSIBLINGS,
+    return Place(id, Kind::TabControl, WC_TABCONTROLW, "", WS_TABSTOP | WS_CLIPSIBLINGS,
                  WS_EX_TRANSPARENT | WS_EX_CONTROLPARENT, x, y, w, h);
 }
 
 bool AddTab(int tabControl, const std::string& text) {
     auto* rec = Find(tabControl);
     if (!rec || rec->kind != Kind::TabControl) return false;
-    TCITEMA item{};
+    TCITEMW item{};
     item.mask = TCIF_TEXT;
-    std::string label = text;
+    std::wstring label = Wide(text);
     item.pszText = label.data();
     const int index = int(rec->pages.size());
-    if (::SendMessageA(rec->hwnd, TCM_INSERTITEMA, WPARAM(index), reinterpret_cast<LPARAM>(&item)) <
+    if (::SendMessageW(rec->hwnd, TCM_INSERTITEMW, WPARAM(index), reinterpret_cast<LPARAM>(&item)) <
         0)
         return false;
     // The page: an invisible container of the controls created next; only the selected
     // tab's page is shown, and the selection stays on the first tab.
     HWND page =
-        ::CreateWindowExA(WS_EX_CONTROLPARENT, kPageClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0,
-                          0, rec->hwnd, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+        ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0,
+                          0, rec->hwnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (!page) {
-        ::SendMessageA(rec->hwnd, TCM_DELETEITEM, WPARAM(index), 0);
+        ::SendMessageW(rec->hwnd, TCM_DELETEITEM, WPARAM(index), 0);
         return false;
     }
     rec->pages.push_back(page);
@@ -255,7 +256,7 @@ void SetFont(int id, FontId font) {
     if (!rec) return;
     auto it = S().fonts.find(font);
     HFONT handle = it == S().fonts.end() ? GuiFont() : it->second;
-    ::SendMessageA(rec->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+    ::SendMessageW(rec->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
     if (rec->kind == Kind::TabControl) PlacePages(*rec); // the header rows follow the font
 }
 
@@ -271,11 +272,11 @@ void SetBackground(int id, std::uint32_t rgb) {
 std::string GetText(int id) {
     auto* rec = Find(id);
     if (!rec) return {};
-    int length = ::GetWindowTextLengthA(rec->hwnd);
+    int length = ::GetWindowTextLengthW(rec->hwnd);
     if (length <= 0) return {};
-    std::string text(size_t(length) + 1, '\0');
-    text.resize(size_t(std::max(0, ::GetWindowTextA(rec->hwnd, text.data(), length + 1))));
-    return text;
+    std::wstring text(size_t(length) + 1, L'\0');
+    text.resize(size_t(std::max(0, ::GetWindowTextW(rec->hwnd, text.data(), length + 1))));
+    return Narrow(text);
 }
 
 void SetText(int id, const std::string& text) {
@@ -284,7 +285,7 @@ void SetText(int id, const std::string& text) {
     // The edit control's own change notification is not reported: a replaced text is
     // reported once, as the pending report.
     S().quiet = true;
-    ::SetWindowTextA(rec->hwnd, text.c_str());
+    ::SetWindowTextW(rec->hwnd, Wide(text).c_str());
     S().quiet = false;
     if (rec->kind == Kind::TextField) events::TextReplaced(rec->window, id);
 }
@@ -306,21 +307,21 @@ void SelectTab(int tabControl, int index) {
 int GetState(int id) {
     auto* rec = Find(id);
     if (!rec || rec->kind != Kind::CheckBox) return 0;
-    return ::SendMessageA(rec->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    return ::SendMessageW(rec->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
 }
 
 void SetProgress(int id, int position) {
     auto* rec = Find(id);
     if (rec && rec->kind == Kind::ProgressBar)
-        ::SendMessageA(rec->hwnd, PBM_SETPOS, WPARAM(position), 0);
+        ::SendMessageW(rec->hwnd, PBM_SETPOS, WPARAM(position), 0);
 }
 
 void SetProgressMaximum(int id, int maximum) {
     auto* rec = Find(id);
     if (!rec || rec->kind != Kind::ProgressBar) return;
     // The minimum stays.
-    const int minimum = int(::SendMessageA(rec->hwnd, PBM_GETRANGE, TRUE, 0));
-    ::SendMessageA(rec->hwnd, PBM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+    const int minimum = int(::SendMessageW(rec->hwnd, PBM_GETRANGE, TRUE, 0));
+    ::SendMessageW(rec->hwnd, PBM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
 }
 
 } // namespace tk

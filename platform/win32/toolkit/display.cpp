@@ -3,6 +3,7 @@
 #include "platform/win32/toolkit/backend.h"
 
 #include "platform/event_queue.h"
+#include "platform/text.h"
 
 #include <commctrl.h>
 
@@ -16,23 +17,33 @@ bool ClassesReady() {
         INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                       ICC_PROGRESS_CLASS | ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
         ::InitCommonControlsEx(&controls);
-        HINSTANCE instance = ::GetModuleHandleA(nullptr);
-        WNDCLASSEXA window{};
+        HINSTANCE instance = ::GetModuleHandleW(nullptr);
+        WNDCLASSEXW window{};
         window.cbSize = sizeof window;
         window.lpfnWndProc = WindowProc;
         window.hInstance = instance;
-        window.hCursor = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)); // IDC_ARROW
+        window.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
         window.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         // The program's icon is the resource icon 1 the program file carries.
-        window.hIcon = ::LoadIconA(instance, MAKEINTRESOURCEA(1));
+        window.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
         window.lpszClassName = kWindowClass;
-        if (!::RegisterClassExA(&window)) return false;
-        WNDCLASSEXA page = window;
+        if (!::RegisterClassExW(&window)) return false;
+        WNDCLASSEXW page = window;
         page.hIcon = nullptr;
         page.lpszClassName = kPageClass;
-        return ::RegisterClassExA(&page) != 0;
+        return ::RegisterClassExW(&page) != 0;
     }();
     return ready;
+}
+
+std::wstring Wide(const std::string& text) {
+    std::wstring out;
+    host::ToWide(text::ShownUtf8(text), out);
+    return out;
+}
+
+std::string Narrow(const std::wstring& text) {
+    return host::ShownFromWide(text);
 }
 
 HFONT GuiFont() {
@@ -76,13 +87,14 @@ using namespace win32;
 
 // --- Resources ------------------------------------------------------------------------
 FontId LoadFont(const std::string& typeface, int points, bool bold) {
-    if (typeface.empty() || points <= 0 || typeface.size() >= LF_FACESIZE) return 0;
+    const std::wstring face = Wide(typeface);
+    if (face.empty() || points <= 0 || face.size() >= LF_FACESIZE) return 0;
     // Points to pixels at the system's DPI; a negative height asks for the character
     // height rather than the cell height.
     HFONT font =
-        ::CreateFontA(-::MulDiv(points, Dpi(), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+        ::CreateFontW(-::MulDiv(points, Dpi(), 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
                       FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, typeface.c_str());
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     if (!font) return 0;
     FontId id = S().nextFont++;
     S().fonts[id] = font;
@@ -145,7 +157,7 @@ void FreeImage(ImageId image) {
 // picture given here stands in only for a program file without it.
 void SetProgramIcon(int width, int height, const unsigned char* rgba) {
     if (width <= 0 || height <= 0 || !rgba || S().icon) return;
-    if (::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1))) return;
+    if (::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1))) return;
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
     header.bV5Width = width;

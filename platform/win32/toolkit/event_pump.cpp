@@ -78,7 +78,7 @@ bool MoveFocus(HWND root, int step) {
     HWND target = ring[size_t(next)];
     ::SetFocus(target);
     ControlRec* rec = FindByHandle(target);
-    if (rec && rec->kind == Kind::TextField) ::SendMessageA(target, EM_SETSEL, 0, -1);
+    if (rec && rec->kind == Kind::TextField) ::SendMessageW(target, EM_SETSEL, 0, -1);
     return true;
 }
 
@@ -122,9 +122,9 @@ bool OwnKey(HWND root, const MSG& message) {
 void Handle(MSG& message) {
     HWND root = ProgramRoot(message.hwnd);
     if (root && OwnKey(root, message)) return;
-    if (root && ::IsDialogMessageA(root, &message)) return;
+    if (root && ::IsDialogMessageW(root, &message)) return;
     ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    ::DispatchMessageW(&message);
 }
 
 } // namespace
@@ -169,14 +169,18 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         const int number = WindowNumber(hwnd);
         if (number >= 0 && S().windows[number].takesDrops && ::IsWindowEnabled(hwnd)) {
             std::vector<std::string> paths, unnamable;
-            const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+            const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
             for (UINT i = 0; i < count; ++i) {
-                std::string path(::DragQueryFileA(drop, i, nullptr, 0) + 1, '\0');
-                const UINT n = ::DragQueryFileA(drop, i, path.data(), UINT(path.size()));
-                path.resize(n);
-                // A name the code page has no form for comes back with "?" in it.
+                std::wstring wide(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+                const UINT n = ::DragQueryFileW(drop, i, wide.data(), UINT(wide.size()));
                 if (n == 0) continue;
-                (path.find('?') == std::string::npos ? paths : unnamable).push_back(path);
+                wide.resize(n);
+                // A name with a lone surrogate (NTFS allows one) has no program form.
+                std::string path;
+                if (host::FromWide(wide, path))
+                    paths.push_back(std::move(path));
+                else
+                    unnamable.push_back(Narrow(wide));
             }
             events::Post(events::Event{DropEvent, number, 0, SubtypeNone, std::move(paths),
                                        std::move(unnamable)});
@@ -214,7 +218,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     default:
         break;
     }
-    return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 } // namespace win32
@@ -228,7 +232,7 @@ int WaitEvent() {
         // With no window left nothing can ever report; end the way a close request would.
         if (S().windows.empty()) return events::Deliver(events::Event{CloseEvent, 0, 0, 0});
         MSG message;
-        if (::GetMessageA(&message, nullptr, 0, 0) <= 0)
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0)
             return events::Deliver(events::Event{CloseEvent, 0, 0, 0});
         Handle(message);
     }
@@ -246,7 +250,7 @@ int PollEvent() {
     events::Event e;
     bool have = events::Next(e);
     MSG message;
-    while (!have && ::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (!have && ::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         Handle(message);
         have = events::Next(e);
     }

@@ -5,7 +5,8 @@ namespace tk {
 
 // Task-modal: every window of the program is disabled while the box is open.
 void ErrorMessage(const std::string& caption, const std::string& text) {
-    ::MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    ::MessageBoxW(nullptr, win32::Wide(text).c_str(), win32::Wide(caption).c_str(),
+                  MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 void Beep() {

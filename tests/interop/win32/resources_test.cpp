@@ -255,4 +255,17 @@ TEST(WindowsResources, WindowsLoadsCommonControls6ForTheProgram) {
     FreeLibrary(comctl);
 }
 
+// The manifest also declares UTF-8 as the program's code page, which Windows (from 10 1903)
+// and Wine make the ANSI code page of the process: whatever of the system still speaks
+// the ANSI code page speaks UTF-8, the program's own text.
+TEST(WindowsResources, TheProgramsCodePageIsUtf8) {
+    const std::string_view manifest = Resource(RT_MANIFEST, 1);
+    EXPECT_NE(manifest.find(">UTF-8</activeCodePage>"), std::string_view::npos);
+    EXPECT_EQ(GetACP(), UINT(CP_UTF8));
+    const char utf8[] = "Łódź";
+    wchar_t wide[8] = {};
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, utf8, -1, wide, 8), 5);
+    EXPECT_EQ(std::wstring(wide), L"\u0141\u00F3d\u017A");
+}
+
 } // namespace

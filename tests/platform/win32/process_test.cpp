@@ -60,8 +60,9 @@ class WindowsLaunch : public ::testing::Test {
 TEST_F(WindowsLaunch, StartsTheProgramWithItsParametersInTheCurrentFolder) {
     const std::string self = host::ProgramFile();
     ASSERT_TRUE(::SetCurrentDirectoryA((dir.program("work")).c_str()));
-    // "\xE4" is a-umlaut in cp1252.
-    const std::string parameters = "/update \"C:\\x y\\Zelvanto.exe\" M\xE4rz  \"\"end";
+    // Names beyond every ANSI code page come through whole.
+    const std::string parameters =
+        "/update \"C:\\Łukasz\\x y\\Zelvanto.exe\" März İstanbul 日本語 😀  \"\"end";
     host::HeldProgram held = host::HoldProgram(self);
     ASSERT_TRUE(held);
     ASSERT_TRUE(host::StartHeldProgram(held, parameters));
@@ -148,9 +149,10 @@ TEST_F(WindowsLaunch, FileThatIsNoProgramIsNotHandedToTheShell) {
 }
 
 TEST(WindowsEnvironment, NamesAreLookedUpIgnoringCase) {
-    ASSERT_TRUE(::SetEnvironmentVariableA("ZelvantoTestVariable", "Wert \xE4"));
-    EXPECT_EQ(host::GetEnv("ZELVANTOTESTVARIABLE"), "Wert \xE4");
-    EXPECT_EQ(host::GetEnv("zelvantotestvariable"), "Wert \xE4");
+    ASSERT_TRUE(
+        ::SetEnvironmentVariableW(L"ZelvantoTestVariable", L"Wert \u00e4 \u0141 \U0001F600"));
+    EXPECT_EQ(host::GetEnv("ZELVANTOTESTVARIABLE"), "Wert ä Ł 😀");
+    EXPECT_EQ(host::GetEnv("zelvantotestvariable"), "Wert ä Ł 😀");
     EXPECT_EQ(host::GetEnv("ZelvantoTestVariabl"), "");
     const std::string longValue(5000, 'v'); // beyond the first buffer
     ASSERT_TRUE(::SetEnvironmentVariableA("ZelvantoTestVariable", longValue.c_str()));
@@ -171,12 +173,13 @@ TEST(WindowsProcess, TheRunningProgramIsAnExecutableFile) {
     EXPECT_FALSE(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A list that is not the process's own (a test's) is taken as it is, as UTF-8.
 TEST(WindowsProcess, ParametersAreKeptAsTheyCame) {
-    char program[] = "Zelvanto.exe", a[] = "/update", b[] = "C:\\Daten\\M\xE4rz.zip";
+    char program[] = "Zelvanto.exe", a[] = "/update", b[] = "C:\\Łukasz\\März 😀.zip";
     char* argv[] = {program, a, b, nullptr};
     host::SetProgramArguments(3, argv);
     EXPECT_EQ(host::ProgramParameter(0), "/update");
-    EXPECT_EQ(host::ProgramParameter(1), "C:\\Daten\\M\xE4rz.zip");
+    EXPECT_EQ(host::ProgramParameter(1), "C:\\Łukasz\\März 😀.zip");
     EXPECT_EQ(host::ProgramParameter(2), "");
     EXPECT_EQ(host::ProgramParameter(-1), "");
     host::SetProgramArguments(0, nullptr);

@@ -177,22 +177,24 @@ TEST(WindowsCopyFile, CopiesOverWritableTargetsOnly) {
     }
 }
 
-// The program's paths are ANSI paths: a cp1252 letter in a name is that letter on disk.
-TEST(WindowsNames, Cp1252NamesAreTheLettersOnDisk) {
+// The program's paths are UTF-8: every letter in a name is that letter on disk, whatever the
+// ANSI code page has.
+TEST(WindowsNames, Utf8NamesAreTheLettersOnDisk) {
     ts::TempDir dir;
-    const std::string name = "Bericht M\xE4rz \x80.txt"; // ä and the euro sign in cp1252
+    const std::string name = "Bericht März € Łódź 😀.txt";
     ts::WriteFile(dir.program(name), "abc");
     EXPECT_EQ(host::FileSize(dir.program(name)), 3);
     WIN32_FIND_DATAW found{};
-    const std::string ansi = dir.program("*.txt");
-    std::wstring pattern(ansi.size() + 1, L'\0');
+    const std::string utf8 = dir.program("*.txt");
+    std::wstring pattern(utf8.size() + 1, L'\0');
     pattern.resize(
-        ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, pattern.data(), int(pattern.size())) -
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, pattern.data(), int(pattern.size())) -
         1);
     HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     ::FindClose(search);
-    EXPECT_EQ(std::wstring(found.cFileName), L"Bericht M\u00e4rz \u20ac.txt");
+    EXPECT_EQ(std::wstring(found.cFileName),
+              L"Bericht M\u00e4rz \u20ac \u0141\u00f3d\u017a \U0001F600.txt");
 }
 
 } // namespace

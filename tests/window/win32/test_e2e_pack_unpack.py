@@ -4,9 +4,8 @@ would, through the system's own file dialogs.
 
 Arguments: the program (.exe), the folder for artefacts (screenshots), the Wine runner
 (scripts/windows/wine-run) and its Wine prefix.
-On the "Packen" tab the open dialog is shown the folder of the files; a name without a
-cp1252 form is chosen first and refused with a message, the dialog asks again, and two
-files are chosen in one multiple selection. "ZIP" is ticked, the archive is named in the
+On the "Packen" tab the open dialog is shown the folder of the files, and two files are
+chosen in one multiple selection (every other name a person has: test_names.py). "ZIP" is ticked, the archive is named in the
 save dialog, and the password dialog gets two different passwords first: "Fertig" shows
 the mismatch message (its text as Wine's message box trace records it) and the dialog
 stays open with both fields emptied; with both typed again it takes the password.
@@ -48,8 +47,6 @@ MISMATCH_TEXT = "Error, die angegebenen Passw\u00f6rter stimmen nicht \u00fcbere
 # In the password dialog's client area: the two fields and "Fertig".
 PASSWORD_FIELD, CONFIRM_FIELD, DONE_BUTTON = (30 + 100, 30 + 15), (30 + 100, 120 + 15), (
     240 + 65, 180 + 20)
-# In Wine's open dialog (client coordinates): the third line of the file list.
-THIRD_FILE = (160, 74)
 
 
 def browse_to(folder):
@@ -89,9 +86,6 @@ def main():
         for folder in (files, work, target):
             os.makedirs(folder)
         originals = write_originals(files)
-        # Listed third, after the two: a name the program cannot use.
-        with open(os.path.join(files, "Schneemann \u2603.txt"), "wb") as f:
-            f.write(b"no cp1252 form")
 
         # Wine records the text of each message box it shows in this trace.
         trace = os.path.join(root, "wine-trace.txt")
@@ -107,21 +101,11 @@ def main():
                 dx, dy = geometry(window)[:2]
                 click(dx + x, dy + y)
 
-            # --- Packen: a refused name, then two files in one multiple selection ---
+            # --- Packen: two files in one multiple selection ---
             page_click(SOURCE_BROWSE)
             chooser = window_named(OPEN_TITLE, process, besides=main_window, seconds=60)
             type_text(wine_path(files))  # the name field has the focus; a folder opens
             key("Return")
-            cx, cy = geometry(chooser)[:2]
-            click(cx + THIRD_FILE[0], cy + THIRD_FILE[1])
-            key("Return")
-            message = window_named("Zelvanto", process, besides=main_window, seconds=60,
-                                   what="the refusal of a name without a cp1252 form")
-            screenshot(os.path.join(artifacts, "win32-e2e-refusal.png"), message)
-            key("Return")
-            wait_for("the refusal to close", gone(message), seconds=60)
-            chooser = window_named(OPEN_TITLE, process, besides=main_window, seconds=60,
-                                   what="the open dialog again")
             screenshot(os.path.join(artifacts, "win32-e2e-open-dialog.png"), chooser)
             type_text('"Brief.txt" "Foto.jpg"')
             key("Return")
@@ -204,8 +188,8 @@ def main():
             stop(process)
         if code != 0:
             fail(f"exit code {code}")
-    print("ok: a name without a cp1252 form refused; two files packed with a password",
-          "through the system's dialogs and unpacked with the same bytes")
+    print("ok: two files packed with a password through the system's dialogs and unpacked",
+          "with the same bytes")
 
 
 if __name__ == "__main__":

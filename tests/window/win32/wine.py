@@ -23,9 +23,22 @@ class WineInstallation(Installation):
     environment; so the program is started by Wine's cmd, told this installation's
     appdata folder. cmd waits for the program and ends with its exit code."""
 
-    def __init__(self, program, wine_run, prefix):
+    def __init__(self, program, wine_run, prefix, folder_name=None, appdata_name=None):
         super().__init__(program)
         self.wine_run, self.prefix = wine_run, prefix
+        # Folders named as people name them: the installation's own and its appdata.
+        # (Without blanks: Wine's cmd takes the line that starts the program unquoted.)
+        if folder_name:
+            named = self.root + "-" + folder_name
+            os.rename(self.root, named)
+            self.root = self.folder = named
+            self.appdata = os.path.join(named, "appdata")
+            self.home = os.path.join(named, "home")
+            self.program = os.path.join(named, "Zelvanto.exe")
+        if appdata_name:
+            named = os.path.join(self.folder, appdata_name)
+            os.rename(self.appdata, named)
+            self.appdata = named
 
     def program_name(self, path):
         return wine_path(path)
