@@ -6,10 +6,16 @@ is replaced), records "Version = 4", starts it in the same folder with "/update"
 own path, and ends with exit code 0; the new copy deletes the old file after its wait,
 finds nothing newer and shows its window. Every wait is on state.
 
+It does so twice: in plain folders, and in folders named as people name them: the
+installation folder holds Polish, Turkish, Greek, Japanese and an emoji (as a user profile
+such as C:\\Users\\Łukasz would), the appdata folder Cyrillic and a decomposed accent.
+
 usage: test_update_install.py <copy v3> <artifacts> <wine-run> <wine prefix> <copy v4> <port>
 """
 import os
+import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from update_support import UpdateServer, signed_program  # noqa: E402
@@ -17,12 +23,18 @@ from wine import WineInstallation, wine_path  # noqa: E402
 from x_session import (alive, begin, check, close_window, fail, poll,  # noqa: E402
                        screenshot, window_of)
 
+# The named folders: the installation's and its appdata (no blanks: see WineInstallation).
+NAMED = ("\u0141ukasz-\u0130stanbul-\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac-"
+         "\u65e5\u672c\u8a9e-\U0001F600",
+         "Anwendungsdaten-\u0424\u043e\u0442\u043e-Cafe\u0301")
 
-def main():
-    old_copy, artifacts, wine_run, prefix, new_copy, port = sys.argv[1:7]
-    begin(artifacts, "win32-update-install-failure.png")
-    install = WineInstallation(old_copy, wine_run, prefix)
-    server = UpdateServer(install.folder, int(port))
+
+def install_once(label, names, old_copy, artifacts, wine_run, prefix, new_copy, port):
+    install = WineInstallation(old_copy, wine_run, prefix, *names)
+    # nginx's configuration takes no blanks or other scripts in its paths: beside named
+    # folders the server has a folder of its own.
+    served = tempfile.mkdtemp(prefix="zelvanto-update-server-") if names[0] else install.folder
+    server = UpdateServer(served, int(port))
     try:
         new_bytes = signed_program(new_copy, 4)
         server.offer(b"4\r\n", new_bytes)
@@ -63,22 +75,34 @@ def main():
 
         window = window_of(new_pid, 120)
         check(window, "the new copy shows no window")
-        screenshot(os.path.join(artifacts, "win32-update-installed.png"), required=False)
+        screenshot(os.path.join(artifacts, "win32-update-installed%s.png" % label),
+                   required=False)
         # Finding no newer version than its own, the new copy stays.
         check(not poll(lambda: not alive(new_pid), 1.0), "the new copy ended by itself")
         check(server.requests() ==
               ["GET /update/version.txt HTTP/1.1", "GET /programs/Zelvanto.exe HTTP/1.1",
                "GET /update/version.txt HTTP/1.1"],
               "requests: %s" % server.requests())
-        check(sorted(os.listdir(install.folder)) ==
-              ["Zelvanto4.exe", "appdata", "home", "nginx", "settings.prefs"],
+        expected = ["Zelvanto4.exe", os.path.basename(install.appdata), "home",
+                    "settings.prefs"] + ([] if names[0] else ["nginx"])
+        check(sorted(os.listdir(install.folder)) == sorted(expected),
               "the folder holds %s" % sorted(os.listdir(install.folder)))
         close_window(window, new_pid, seconds=60)
-        print("ok: Zelvanto4.exe installed beside the old copy, Version = 4 recorded, started",
-              "with /update and the old path, the old file deleted, the new window shown")
     finally:
         server.stop()
         install.remove()
+        if served != install.folder:
+            shutil.rmtree(served, ignore_errors=True)
+
+
+def main():
+    arguments = sys.argv[1:7]
+    begin(arguments[1], "win32-update-install-failure.png")
+    for label, names in (("", (None, None)), ("-names", NAMED)):
+        install_once(label, names, *arguments)
+    print("ok: Zelvanto4.exe installed beside the old copy, in plain folders and in named",
+          "ones, Version = 4 recorded, started with /update and the old path, the old file",
+          "deleted, the new window shown")
 
 
 if __name__ == "__main__":
