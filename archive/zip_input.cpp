@@ -32,6 +32,12 @@ struct Slot {
     unsigned char bytes[kBufferSize];
 };
 
+// Where the central directory begins in the file, and where the end records say it begins
+// (counted from the archive's first byte), from the last end record in the file's tail.
+struct DirectoryPlace {
+    std::uint64_t inFile = 0, recorded = 0;
+};
+
 } // namespace
 
 struct ArchiveInput {
@@ -41,6 +47,10 @@ struct ArchiveInput {
     std::uint64_t position = 0;
     std::uint64_t clock = 0;
     bool failed = false;
+    // The end records' account of the central directory, once sought (FindDirectory):
+    // extraction asks for it twice, and the file is only ever read.
+    bool directorySought = false;
+    std::optional<DirectoryPlace> directory;
     // Reads walk the central directory and jump to local headers in turn: each keeps a
     // buffer of its own, the one used least recently being refilled.
     Slot slots[2];
@@ -192,14 +202,7 @@ std::uint64_t OffsetInArchive(ArchiveInput* input, std::uint64_t fileOffset) {
 
 namespace {
 
-// Where the central directory begins in the file, and where the end records say it begins
-// (counted from the archive's first byte), from the last end record in the file's tail.
-struct DirectoryPlace {
-    std::uint64_t inFile = 0, recorded = 0;
-};
-
-std::optional<DirectoryPlace> FindDirectory(ArchiveInput* input) {
-    if (!input) return std::nullopt;
+std::optional<DirectoryPlace> SeekDirectory(ArchiveInput* input) {
     // The end record (22 bytes and a comment of up to 65535) lies in the file's tail.
     constexpr std::uint64_t kEndRecord = 22, kTail = kEndRecord + 65535;
     const std::uint64_t size = input->size - input->lead;
@@ -236,6 +239,15 @@ std::optional<DirectoryPlace> FindDirectory(ArchiveInput* input) {
         return DirectoryPlace{end - directory, recorded};
     }
     return std::nullopt;
+}
+
+std::optional<DirectoryPlace> FindDirectory(ArchiveInput* input) {
+    if (!input) return std::nullopt;
+    if (!input->directorySought) {
+        input->directory = SeekDirectory(input);
+        input->directorySought = true;
+    }
+    return input->directory;
 }
 
 } // namespace
