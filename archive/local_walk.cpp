@@ -8,6 +8,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -143,90 +144,106 @@ WalkStep LocalWalk::Next(WalkedEntry& entry, const std::string& password) {
     details.nameUsable = DecodeEntryName(storedName, info.name);
 
     if (descriptor) {
+        // The descriptor after `stored` bytes of data: the CRC-32, then the stored and
+        // plain sizes (64-bit for an entry with Zip64 fields), perhaps after a signature.
+        // It must agree with what the walk found.
+        auto descriptorFits = [&](std::uint64_t storedFound, std::uint64_t made) {
+            if (storedFound > size_ - dataAt) return false;
+            const std::uint64_t descAt = dataAt + storedFound;
+            const int width = zip64 ? 8 : 4;
+            unsigned char d[24] = {};
+            const auto n = std::uint32_t(std::min<std::uint64_t>(size_ - descAt, sizeof d));
+            if (ReadArchive(input_, descAt, d, n) != std::int64_t(n)) return false;
+            const std::uint64_t mask = zip64 ? ~0ull : 0xFFFFFFFFull;
+            auto fits = [&](std::uint32_t skip) {
+                const std::uint32_t length = skip + 4 + 2 * std::uint32_t(width);
+                return length <= n && Little(d + skip + 4, width) == (storedFound & mask) &&
+                       (method != Z_DEFLATED ||
+                        Little(d + skip + 4 + width, width) == (made & mask));
+            };
+            // A descriptor that begins with its signature and is cut short is not read as one
+            // without it (an empty entry's CRC-32, 0, would pass for its stored size).
+            const bool signature = n >= 4 && Little(d, 4) == kDescriptorSignature;
+            std::uint32_t skip;
+            if (signature && fits(4))
+                skip = 4;
+            else if (!(signature && n < 4 + 4 + 2 * std::uint32_t(width)) && fits(0))
+                skip = 0;
+            else
+                return false;
+            crc = std::uint32_t(Little(d + skip, 4));
+            plain = Little(d + skip + 4 + width, width);
+            at_ = descAt + skip + 4 + 2 * std::uint32_t(width);
+            return true;
+        };
         if (method == Z_DEFLATED) {
             // The stream is followed to its end; its bytes are the stored size.
             if (!in_) in_.reset(new (std::nothrow) unsigned char[kStepSize]);
             if (!out_) out_.reset(new (std::nothrow) unsigned char[kStepSize]);
             if (!in_ || !out_) return Stop(WalkStep::Cut);
             std::uint64_t from = dataAt;
-            std::optional<ZipCrypto> cipher;
+            // The ciphers of the password's forms whose check byte fits the header (a wrong
+            // form passes it 1 time in 256: its stream then fails, and the next is tried);
+            // one without a cipher when the entry is not encrypted.
+            std::vector<std::optional<ZipCrypto>> ciphers;
             if (encrypted) {
                 unsigned char header[ZipCrypto::kHeaderSize], checked[ZipCrypto::kHeaderSize];
                 if (size_ - from < sizeof header ||
                     ReadArchive(input_, from, header, sizeof header) != std::int64_t(sizeof header))
                     return Stop(WalkStep::Cut);
-                // The password in each of the forms it may have been written in.
-                bool opens = false;
                 for (const std::string& form : PasswordForms(password)) {
-                    cipher.emplace(form);
+                    ZipCrypto cipher(form);
                     std::memcpy(checked, header, sizeof header);
-                    if ((opens = cipher->CheckHeader(checked, std::uint8_t(dosDateTime >> 8))))
-                        break;
+                    if (cipher.CheckHeader(checked, std::uint8_t(dosDateTime >> 8)))
+                        ciphers.emplace_back(cipher);
                 }
-                if (password.empty() || !opens) {
+                if (password.empty() || ciphers.empty()) {
                     info.crc = crc;
                     details.compressedSize = info.compressedSize = std::uint32_t(stored);
                     details.uncompressedSize = info.uncompressedSize = std::uint32_t(plain);
                     return Stop(WalkStep::Locked);
                 }
                 from += sizeof header;
+            } else {
+                ciphers.emplace_back();
             }
-            z_stream z{};
-            if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return Stop(WalkStep::Cut);
-            // zlib's own counts are 32 bits wide on some hosts.
-            int r = Z_OK;
-            std::uint64_t next = from, made = 0;
-            while (r != Z_STREAM_END) {
-                if (z.avail_in == 0) {
-                    auto n = std::uint32_t(std::min<std::uint64_t>(size_ - next, kStepSize));
-                    if (n == 0 || ReadArchive(input_, next, in_.get(), n) != std::int64_t(n))
-                        break; // the file ends inside the stream
-                    if (cipher) cipher->Decrypt(in_.get(), n);
-                    next += n;
-                    z.next_in = in_.get();
-                    z.avail_in = n;
+            bool found = false;
+            for (std::optional<ZipCrypto>& cipher : ciphers) {
+                z_stream z{};
+                if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return Stop(WalkStep::Cut);
+                // zlib's own counts are 32 bits wide on some hosts.
+                int r = Z_OK;
+                std::uint64_t next = from, made = 0;
+                while (r != Z_STREAM_END) {
+                    if (z.avail_in == 0) {
+                        auto n = std::uint32_t(std::min<std::uint64_t>(size_ - next, kStepSize));
+                        if (n == 0 || ReadArchive(input_, next, in_.get(), n) != std::int64_t(n))
+                            break; // the file ends inside the stream
+                        if (cipher) cipher->Decrypt(in_.get(), n);
+                        next += n;
+                        z.next_in = in_.get();
+                        z.avail_in = n;
+                    }
+                    z.next_out = out_.get();
+                    z.avail_out = kStepSize;
+                    r = inflate(&z, Z_NO_FLUSH);
+                    made += kStepSize - z.avail_out;
+                    if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) break;
                 }
-                z.next_out = out_.get();
-                z.avail_out = kStepSize;
-                r = inflate(&z, Z_NO_FLUSH);
-                made += kStepSize - z.avail_out;
-                if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) break;
+                const std::uint64_t unused = z.avail_in;
+                inflateEnd(&z);
+                if (r == Z_STREAM_END && descriptorFits(next - unused - dataAt, made)) {
+                    stored = next - unused - dataAt;
+                    found = true;
+                    break;
+                }
             }
-            const std::uint64_t unused = z.avail_in;
-            inflateEnd(&z);
-            if (r != Z_STREAM_END) return Stop(WalkStep::Cut);
-            stored = next - unused - dataAt;
-            plain = made;
+            if (!found) return Stop(WalkStep::Cut);
         } else if (method != 0) {
             return Stop(WalkStep::Cut); // no way to tell where the data ends
-        }
-        // The descriptor: the CRC-32, then the stored and plain sizes (64-bit for an
-        // entry with Zip64 fields), perhaps after a signature.
-        if (stored > size_ - dataAt) return Stop(WalkStep::Cut);
-        const std::uint64_t descAt = dataAt + stored;
-        const int width = zip64 ? 8 : 4;
-        unsigned char d[24] = {};
-        const auto n = std::uint32_t(std::min<std::uint64_t>(size_ - descAt, sizeof d));
-        if (ReadArchive(input_, descAt, d, n) != std::int64_t(n)) return Stop(WalkStep::Cut);
-        const std::uint64_t mask = zip64 ? ~0ull : 0xFFFFFFFFull;
-        auto fits = [&](std::uint32_t skip) {
-            const std::uint32_t length = skip + 4 + 2 * std::uint32_t(width);
-            return length <= n && Little(d + skip + 4, width) == (stored & mask) &&
-                   (method != Z_DEFLATED || Little(d + skip + 4 + width, width) == (plain & mask));
-        };
-        // A descriptor that begins with its signature and is cut short is not read as one
-        // without it (an empty entry's CRC-32, 0, would pass for its stored size).
-        const bool signature = n >= 4 && Little(d, 4) == kDescriptorSignature;
-        std::uint32_t skip;
-        if (signature && fits(4))
-            skip = 4;
-        else if (!(signature && n < 4 + 4 + 2 * std::uint32_t(width)) && fits(0))
-            skip = 0;
-        else
+        } else if (!descriptorFits(stored, plain)) {
             return Stop(WalkStep::Cut);
-        crc = std::uint32_t(Little(d + skip, 4));
-        plain = Little(d + skip + 4 + width, width);
-        at_ = descAt + skip + 4 + 2 * std::uint32_t(width);
+        }
     } else {
         if (stored > size_ - dataAt) return Stop(WalkStep::Cut);
         at_ = dataAt + stored;

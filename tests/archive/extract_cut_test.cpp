@@ -2,11 +2,13 @@
 // in it comes out byte for byte, found by walking the local headers from the start; the
 // entry the cut falls into is counted missing, and nothing after it appears.
 #include "archive/engine.h"
+#include "archive/zip_crypto.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
 #include "writer_fixture.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -350,6 +352,35 @@ TEST_F(CutArchive, TheFirstEntryWhoseEndIsUnknownEndsTheWalk) {
         EXPECT_EQ(report.missing, 1);
         ExpectWhole(entries, 1, d.label);
     }
+}
+
+// A password written in cp1252, as earlier builds and Windows tools write it, is tried
+// first in UTF-8. When the UTF-8 form passes the check byte by chance (1 time in 256), the
+// walk follows the stream with it, finds garbage, and then tries the next form: the entry
+// is whole, not missing. The archive is built again until its random header lets the
+// UTF-8 form pass (a few hundred builds; the bound misses once in 10^8).
+TEST_F(CutArchive, AWrongFormThatPassesTheCheckByteGivesWayToTheNext) {
+    const std::string password = "Grüße";
+    const Entry secret{.name = "geheim.txt",
+                       .data = TextBytes(40000, 3),
+                       .password = "Gr\xFC\xDF"
+                                   "e", // cp1252
+                       .dataDescriptor = true};
+    const std::vector<Entry> entries = {secret, {.name = "z.txt", .data = TextBytes(9000, 4)}};
+    std::string archive;
+    for (int tries = 0; tries < 5000 && archive.empty(); ++tries) {
+        std::string built = zip_bytes::Build(entries);
+        unsigned char header[ZipCrypto::kHeaderSize];
+        std::memcpy(header, built.data() + 30 + secret.name.size(), sizeof header);
+        if (ZipCrypto(password).CheckHeader(header, std::uint8_t(secret.dosDateTime >> 8)))
+            archive = built;
+    }
+    ASSERT_FALSE(archive.empty());
+    const archive::ExtractReport report =
+        ExtractCut(archive, EntryStarts(archive)[1] + 40, "cp1252", password);
+    EXPECT_EQ(report.extracted, 1);
+    EXPECT_EQ(report.missing, 1);
+    ExpectWhole(entries, 1, "cp1252");
 }
 
 // The reader lists a cut archive's whole entries, so the unpack asks for a password when
