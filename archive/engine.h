@@ -28,6 +28,12 @@ constexpr std::uint32_t kChunkSize = 102400;
 // below 32 MiB.
 constexpr std::uint32_t kWholeEntryLimit = 8 * 1048576;
 
+// Files of at most this size are read whole and written by a second thread while the
+// next entries are read, at most kHandOffDepth of them at once; larger ones are written as
+// they are inflated.
+constexpr std::uint32_t kHandOffLimit = 1048576;
+constexpr std::uint32_t kHandOffDepth = 8;
+
 // A progress report: a name and a percentage from 0 to 100. Only the writer reads the
 // answer: 1 stops the file being added.
 using ProgressSink = std::function<int(const std::string& name, float percent)>;
@@ -153,8 +159,13 @@ struct ExtractOptions {
     int keepPaths = 1;           // 1: the archive's folders below the destination
     std::string password{};      // empty: encrypted entries count as a wrong password
     std::uint32_t wholeEntryLimit = kWholeEntryLimit; // 0 streams every entry
-    // After each chunk of a file written: its place below the destination and the
-    // entry's share done; then the empty name and 100 when the entry ends.
+    // Files up to this size are written by a second thread (kHandOffLimit); 0: every
+    // file on the caller's thread. The outcome is the same either way.
+    std::uint32_t handOffLimit = kHandOffLimit;
+    // After each chunk of a file's data (written, or read whole for a file the second
+    // thread writes): its place below the destination and the entry's share done; then
+    // the empty name and 100 when the entry ends. Progress is always reported on the
+    // caller's thread.
     ProgressSink chunkProgress{};
     // After each entry: its name and the share of the archive's entries visited; then the
     // empty name and 100 at the end.

@@ -95,11 +95,6 @@ Workspace::Workspace(std::uint32_t wholeEntryLimit)
       inflated_(new (std::nothrow) unsigned char[kInflatedSize]),
       wholeEntryLimit_(wholeEntryLimit) {}
 
-unsigned char* Workspace::CompareBuffer() {
-    if (!compare_) compare_.reset(new (std::nothrow) unsigned char[kChunkSize]);
-    return compare_.get();
-}
-
 Workspace::~Workspace() {
     if (decompressor_) libdeflate_free_decompressor(decompressor_);
 }

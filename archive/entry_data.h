@@ -51,10 +51,6 @@ class Workspace {
 
     bool ok() const { return data_ && input_ && inflated_; }
 
-    // A chunk's room for reading a file on disk to compare it with an entry's data; made
-    // when first asked for, null when it cannot be had.
-    unsigned char* CompareBuffer();
-
   private:
     friend class EntryData;
 
@@ -71,7 +67,6 @@ class Workspace {
     std::unique_ptr<unsigned char[]> wholeIn_, wholeOut_;
     std::uint32_t wholeInSize_ = 0, wholeOutSize_ = 0;
     std::uint32_t wholeEntryLimit_;
-    std::unique_ptr<unsigned char[]> compare_;
     libdeflate_decompressor* decompressor_ = nullptr;
 };
 

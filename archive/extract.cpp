@@ -7,6 +7,7 @@
 #include "archive/entry_info.h"
 #include "archive/entry_times.h"
 #include "archive/local_walk.h"
+#include "archive/work_ahead.h"
 #include "archive/zip_crypto.h"
 #include "archive/zip_input.h"
 
@@ -94,17 +95,108 @@ std::optional<win::FILETIME> EntryTime(const ArchiveEntryInfo& info, const Entry
     return InstantOfDosTime(info.dosDateTime);
 }
 
-// Whether the next `size` bytes of the open file `old` are `chunk`.
-bool SameAsOld(win::HANDLE old, Workspace& work, const unsigned char* chunk, std::uint32_t size) {
-    unsigned char* buffer = work.CompareBuffer();
+// Why an entry ends where it does.
+enum class Outcome {
+    Passed, // not read, not selected, a folder, or nothing to write: nothing to count
+    Handed, // handed to the second thread, counted when it is done there
+    Extracted,
+    UnsafeName,
+    WrongPassword,
+    Damaged,
+    Unsupported,
+    CannotCreate,
+    Repeated,
+};
+
+// The folder names of `relative` up to its last "\", without empty and "." parts.
+std::vector<std::string> FolderNames(const std::string& relative) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    for (std::size_t end; (end = relative.find('\\', start)) != std::string::npos;
+         start = end + 1) {
+        std::string name = relative.substr(start, end - start);
+        if (!name.empty() && name != ".") names.push_back(std::move(name));
+    }
+    return names;
+}
+
+Outcome FolderOutcome(host::FolderResult made) {
+    switch (made) {
+    case host::FolderResult::Ok:
+        return Outcome::Passed;
+    case host::FolderResult::LinkInTheWay:
+        return Outcome::UnsafeName;
+    case host::FolderResult::Failed:
+        break;
+    }
+    return Outcome::CannotCreate;
+}
+
+// What the destination's side needs of an entry to write it.
+struct FileEntry {
+    std::string relative;   // its place below the destination, also the name its reports carry
+    std::uint64_t size = 0; // its plain size as its record declares it
+    std::optional<win::FILETIME> time;
+    std::uint32_t attributes = 0;
+    bool encrypted = false;
+};
+
+// An entry's plain data in chunks, as the file is written from them: read and inflated
+// as they are written, or read whole beforehand.
+class Chunks {
+  public:
+    virtual ~Chunks() = default;
+    // The next chunk's size (at most kChunkSize), 0 at the end, negative on damage.
+    virtual int Next(const unsigned char*& chunk) = 0;
+    // After the end: whether the data are the entry's own (their CRC-32 matches).
+    virtual bool Whole() const = 0;
+};
+
+class EntryChunks final : public Chunks {
+  public:
+    EntryChunks(EntryData& data, std::uint32_t crc) : data_(data), crc_(crc) {}
+    int Next(const unsigned char*& chunk) override { return data_.Next(chunk); }
+    bool Whole() const override { return data_.CrcMatches(crc_); }
+
+  private:
+    EntryData& data_;
+    std::uint32_t crc_;
+};
+
+// Data read whole and found to be the entry's.
+class HeldChunks final : public Chunks {
+  public:
+    HeldChunks(const unsigned char* bytes, std::uint64_t size) : bytes_(bytes), size_(size) {}
+    int Next(const unsigned char*& chunk) override {
+        auto n = int(std::min<std::uint64_t>(size_ - at_, kChunkSize));
+        chunk = bytes_ + at_;
+        at_ += std::uint64_t(n);
+        return n;
+    }
+    bool Whole() const override { return true; }
+
+  private:
+    const unsigned char* bytes_;
+    std::uint64_t size_, at_ = 0;
+};
+
+// Data found not to be the entry's before anything was written: damaged from the start.
+class BrokenChunks final : public Chunks {
+  public:
+    int Next(const unsigned char*&) override { return Z_DATA_ERROR; }
+    bool Whole() const override { return false; }
+};
+
+// Whether the next `size` bytes of the open file `old` are `chunk`; `buffer` holds a chunk.
+bool SameAsOld(win::HANDLE old, unsigned char* buffer, const unsigned char* chunk,
+               std::uint32_t size) {
     win::DWORD got = 0;
     return buffer && win::ReadFile(old, buffer, size, &got) && got == size &&
            std::memcmp(buffer, chunk, size) == 0;
 }
 
-// Copies the first `size` bytes of `old` to the start of `to`.
-bool CopyStart(win::HANDLE old, win::HANDLE to, std::uint64_t size, Workspace& work) {
-    unsigned char* buffer = work.CompareBuffer();
+// Copies the first `size` bytes of `old` to the start of `to`, through `buffer`.
+bool CopyStart(win::HANDLE old, win::HANDLE to, std::uint64_t size, unsigned char* buffer) {
     for (std::uint64_t at = 0; buffer && at < size;) {
         auto step = std::uint32_t(std::min<std::uint64_t>(size - at, kChunkSize));
         win::DWORD done = 0;
@@ -116,7 +208,102 @@ bool CopyStart(win::HANDLE old, win::HANDLE to, std::uint64_t size, Workspace& w
     return buffer != nullptr;
 }
 
-enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate, Repeated };
+enum class WriteResult { Written, Incomplete, CannotCreate, Repeated };
+
+Outcome WriteOutcome(WriteResult written, bool encrypted) {
+    switch (written) {
+    case WriteResult::Written:
+        return Outcome::Extracted;
+    case WriteResult::Incomplete:
+        // An encrypted entry whose check byte passed but whose data does not fit was
+        // most likely read with a wrong password (1 in 256 of them pass the check byte).
+        return encrypted ? Outcome::WrongPassword : Outcome::Damaged;
+    case WriteResult::Repeated:
+        return Outcome::Repeated;
+    case WriteResult::CannotCreate:
+        break;
+    }
+    return Outcome::CannotCreate;
+}
+
+// The destination's side of an extraction: its open folders, the files written so far,
+// the folders' times. One thread at a time works on it: the caller's, or the second one
+// while files are handed to it (see Extraction).
+class Placement {
+  public:
+    // Opens the destination folder, made when missing.
+    void OpenDestination(const std::string& dest) {
+        win::MakeSureDirectoryPathExists(dest.c_str());
+        if (host::Folder folder = host::OpenFolder(dest)) chain_.push_back(std::move(folder));
+    }
+
+    // The folders of a folder entry at `relative`, to be given `time` once everything
+    // is written (a file made in a folder changes the folder's time).
+    Outcome PlaceFolder(const std::string& relative, std::optional<win::FILETIME> time) {
+        host::FolderResult made = OpenFolders(relative);
+        if (made == host::FolderResult::Ok && time && !FolderNames(relative).empty())
+            folderTimes_.emplace_back(relative, *time);
+        return FolderOutcome(made);
+    }
+
+    // The file of an entry: its folders opened, then its data written into the last of
+    // them; `progress`, when given, hears of each chunk written.
+    Outcome PlaceFile(const FileEntry& file, Chunks& data, const ProgressSink* progress) {
+        host::FolderResult opened = OpenFolders(file.relative);
+        if (opened != host::FolderResult::Ok) return FolderOutcome(opened);
+        return WriteOutcome(
+            WriteFile(file, chain_.back(), paths::FilePart(file.relative), data, progress),
+            file.encrypted);
+    }
+
+    // The folders' times, once everything is written.
+    void TimeFolders() {
+        for (const auto& [relative, time] : folderTimes_)
+            if (OpenFolders(relative) == host::FolderResult::Ok)
+                host::SetFolderTime(chain_.back(), time);
+    }
+
+  private:
+    host::FolderResult OpenFolders(const std::string& relative);
+    WriteResult WriteFile(const FileEntry& file, const host::Folder& folder,
+                          const std::string& name, Chunks& data, const ProgressSink* progress);
+
+    // A chunk's room for reading a file on disk to compare it with an entry's data; made
+    // when first asked for, null when it cannot be had.
+    unsigned char* CompareBuffer() {
+        if (!compare_) compare_.reset(new (std::nothrow) unsigned char[kChunkSize]);
+        return compare_.get();
+    }
+
+    // The open folders from the destination down to the last entry's folder, and the
+    // names of those below the destination. Entries of one folder follow each other, so
+    // the chain mostly stays; only what differs is opened anew.
+    std::vector<host::Folder> chain_;
+    std::vector<std::string> chainNames_;
+    std::set<host::FileIdentity> writtenFiles_; // the files this extraction wrote
+    std::vector<std::pair<std::string, win::FILETIME>> folderTimes_;
+    std::unique_ptr<unsigned char[]> compare_;
+};
+
+// Opens the folders of `relative` below the destination, each made when missing and
+// checked to be a real folder, never a link; the chain keeps what the last entry opened.
+host::FolderResult Placement::OpenFolders(const std::string& relative) {
+    if (chain_.empty()) return host::FolderResult::Failed; // the destination did not open
+    std::vector<std::string> names = FolderNames(relative);
+    std::size_t same = 0;
+    while (same < names.size() && same < chainNames_.size() && names[same] == chainNames_[same])
+        ++same;
+    chain_.resize(same + 1);
+    chainNames_.resize(same);
+    for (std::size_t i = same; i < names.size(); ++i) {
+        host::Folder next;
+        host::FolderResult opened = host::OpenSubfolder(chain_.back(), names[i], next);
+        if (opened != host::FolderResult::Ok) return opened;
+        chain_.push_back(std::move(next));
+        chainNames_.push_back(names[i]);
+    }
+    return host::FolderResult::Ok;
+}
 
 // Bad data never replaces good data: the entry's data goes to a pending file in the
 // target's folder, which takes the target's name only once it is whole and its CRC-32
@@ -126,35 +313,31 @@ enum class WriteResult { Written, WrongPassword, Damaged, CannotCreate, Repeated
 // named inside `folder`, an open folder, through its own handle, so that a folder or a
 // file swapped for a link meanwhile sends nothing elsewhere.
 //
-// A file this extraction wrote is never replaced by a later entry: `written` holds the
-// identities of the files written so far (`writtenFiles`), and the name leads to one of them when
-// the archive repeats a name (or, on Windows, repeats it in another letter case).
-WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo& info,
-                       const EntryDetails& details, const host::Folder& folder,
-                       const std::string& name, const std::string& reportName,
-                       const ProgressSink& progress, std::set<host::FileIdentity>& writtenFiles) {
+// A file this extraction wrote is never replaced by a later entry: `writtenFiles_` holds
+// the identities of the files written so far, and the name leads to one of them when the
+// archive repeats a name (or, on Windows, repeats it in another letter case).
+WriteResult Placement::WriteFile(const FileEntry& file, const host::Folder& folder,
+                                 const std::string& name, Chunks& data,
+                                 const ProgressSink* progress) {
     host::FileIdentity there;
     host::TargetKind kind = host::InspectTargetIn(folder, name, &there);
-    if (kind != host::TargetKind::Missing && writtenFiles.count(there))
+    if (kind != host::TargetKind::Missing && writtenFiles_.count(there))
         return WriteResult::Repeated;
     if (kind == host::TargetKind::ReadOnlyFile || kind == host::TargetKind::Other)
         return WriteResult::CannotCreate;
 
-    if (!work.ok()) return WriteResult::CannotCreate;
-
     // Unpacking again over what is there: a file of the entry's size is compared with the
-    // entry's data as it is inflated, and kept when every byte is the same, with the
-    // entry's time and attributes given through its handle; nothing is written or renamed
-    // then (renaming onto an existing name makes some file systems write the new data out
-    // at once, which cost more than the rest of a small file's extraction). At the first
+    // entry's data as it comes, and kept when every byte is the same, with the entry's
+    // time and attributes given through its handle; nothing is written or renamed then
+    // (renaming onto an existing name makes some file systems write the new data out at
+    // once, which cost more than the rest of a small file's extraction). At the first
     // byte that differs the new file is written after all: its first part copied from the
     // old one, the rest as it comes. Crash story: until the pending file takes the name the
     // old file is untouched (only read), and taking the name is one rename, so the name
     // always leads to the old file or the whole new one; a crash while the kept file gets
     // its time or attributes leaves its bytes, which are the entry's, as they are.
     host::Handle old;
-    if (kind == host::TargetKind::Replaceable)
-        old = host::OpenToCompareIn(folder, name, details.uncompressedSize);
+    if (kind == host::TargetKind::Replaceable) old = host::OpenToCompareIn(folder, name, file.size);
     host::PendingFile pending;
     if (!old && !host::CreatePendingFileIn(folder, pending)) return WriteResult::CannotCreate;
 
@@ -164,13 +347,13 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
     const unsigned char* chunk = nullptr;
     while ((n = data.Next(chunk)) > 0) {
         // More data than the entry declares is damage, and is not written on.
-        if (std::uint64_t(n) > details.uncompressedSize - written) {
+        if (std::uint64_t(n) > file.size - written) {
             n = Z_DATA_ERROR;
             break;
         }
-        if (old && !SameAsOld(old.get(), work, chunk, std::uint32_t(n))) {
+        if (old && !SameAsOld(old.get(), CompareBuffer(), chunk, std::uint32_t(n))) {
             writeOk = host::CreatePendingFileIn(folder, pending) &&
-                      CopyStart(old.get(), pending.handle.get(), written, work);
+                      CopyStart(old.get(), pending.handle.get(), written, CompareBuffer());
             old.reset();
         }
         win::DWORD done = 0;
@@ -180,34 +363,25 @@ WriteResult WriteEntry(EntryData& data, Workspace& work, const ArchiveEntryInfo&
             break;
         }
         written += std::uint64_t(n);
-        Report(progress, reportName, Percent(written, details.uncompressedSize));
+        if (progress) Report(*progress, file.relative, Percent(written, file.size));
     }
 
-    WriteResult result = WriteResult::Written;
-    if (!writeOk) {
-        result = WriteResult::CannotCreate;
-    } else if (n != 0 || written != details.uncompressedSize || !data.CrcMatches(info.crc)) {
-        // An encrypted entry whose check byte passed but whose data does not fit was
-        // most likely read with a wrong password (1 in 256 of them pass the check byte).
-        result = data.encrypted() ? WriteResult::WrongPassword : WriteResult::Damaged;
-    }
-    if (result != WriteResult::Written) {
-        return result; // the pending file is discarded, an old file only read
-    }
-    win::HANDLE file = old ? old.get() : pending.handle.get();
-    if (std::optional<win::FILETIME> time = EntryTime(info, details))
-        win::SetFileTime(file, nullptr, nullptr, &*time);
+    if (!writeOk) return WriteResult::CannotCreate;
+    if (n != 0 || written != file.size || !data.Whole())
+        return WriteResult::Incomplete; // the pending file is discarded, an old file only read
+    win::HANDLE handle = old ? old.get() : pending.handle.get();
+    if (file.time) win::SetFileTime(handle, nullptr, nullptr, &*file.time);
     // Attributes are kept where the host allows; a file without them is still the entry's.
     if (old) {
-        host::SetAttributesThrough(file, FileAttributes(info));
-        writtenFiles.insert(there);
-        return result;
+        host::SetAttributesThrough(handle, file.attributes);
+        writtenFiles_.insert(there);
+        return WriteResult::Written;
     }
-    host::SetAttributesOf(pending, FileAttributes(info), name);
+    host::SetAttributesOf(pending, file.attributes, name);
     host::FileIdentity placed;
     if (!host::PlacePendingFileIn(pending, folder, name, &placed)) return WriteResult::CannotCreate;
-    writtenFiles.insert(placed);
-    return result;
+    writtenFiles_.insert(placed);
+    return WriteResult::Written;
 }
 
 // The bytes each opened entry takes in the archive: the fixed part of its local header and
@@ -236,7 +410,40 @@ class ByteClaims {
 // The fixed part of a local header, before the name and the extra field.
 constexpr std::uint64_t kLocalHeaderFixed = 30;
 
+// Files handed to the second thread at most at once. Each keeps its slot's room, which
+// holds the whole plain data of one file of at most ExtractOptions::handOffLimit bytes.
+constexpr std::size_t kHandedSlots = kHandOffDepth;
+
+// A file read whole and handed to the second thread to be written, or a folder entry's
+// folders to be made there; the slot is reused by every kHandedSlots-th entry handed over.
+struct HandedEntry {
+    bool folder = false;
+    FileEntry file;
+    std::unique_ptr<unsigned char[]> bytes;
+    std::uint64_t room = 0;
+    Outcome outcome = Outcome::Passed; // set there, read back once it is done
+
+    // Room for `size` bytes; it only grows, so that its pages stay with the process.
+    bool Reserve(std::uint64_t size) {
+        if (size <= room) return true;
+        bytes.reset(new (std::nothrow) unsigned char[size]);
+        room = bytes ? size : 0;
+        return bytes != nullptr;
+    }
+};
+
 // What one extraction keeps over its entries.
+//
+// Two threads share the work of an extraction where it has many files: the caller's thread
+// reads, decrypts and inflates each entry and checks it whole, and a second thread makes
+// the files (create, write, time, attributes, name) while the caller goes on with the
+// next entry. A file of at most options.handOffLimit bytes that was read whole and is the
+// entry's own is handed over (HandEntry); a larger one is written on the caller's thread
+// as it is inflated, once everything handed over is done. The second thread alone works
+// on `place` while anything handed over is not yet done; it writes files in the order they
+// were handed over, so the outcome is the same as one thread's. Every progress report is
+// made on the caller's thread, in the order of the entries: a handed file's chunks are
+// reported as they are read.
 struct Extraction {
     // `archive` is null when the entries are walked from their local headers; the claims
     // then have no directory to keep clear of.
@@ -259,88 +466,82 @@ struct Extraction {
     int keepPaths;
     Workspace work;
     ByteClaims claims;
-    std::set<host::FileIdentity> written; // the files this extraction wrote
     std::unique_ptr<EntryRecordBuffer> record = std::make_unique<EntryRecordBuffer>();
     bool destPending = true; // destFolder is made and opened when the first entry opens
-    // The open folders from the destination down to the last entry's folder, and the
-    // names of those below the destination. Entries of one folder follow each other, so
-    // the chain mostly stays; only what differs is opened anew.
-    std::vector<host::Folder> chain;
-    std::vector<std::string> chainNames;
-    // Folder entries and their times, given once everything is written (a file made in a
-    // folder changes the folder's time).
-    std::vector<std::pair<std::string, win::FILETIME>> folderTimes;
     std::uint64_t visited = 0;
     ExtractReport report;
     std::string name; // the name the entry's report carries
+
+    Placement place;
+    HandedEntry handed[kHandedSlots];
+    std::size_t handedCount = 0, countedCount = 0; // entries handed over, and counted
+    WorkAhead ahead{kHandedSlots}; // last: its thread ends before what it works on goes
 };
 
-// Why an entry ends where it does.
-enum class Outcome {
-    Passed, // not read, not selected, a folder, or nothing to write: nothing to count
-    Extracted,
-    UnsafeName,
-    WrongPassword,
-    Damaged,
-    Unsupported,
-    CannotCreate,
-    Repeated,
-};
-
-void Count(Extraction& run, Outcome outcome) {
+void Count(ExtractReport& report, Outcome outcome, const std::string& name) {
     switch (outcome) {
     case Outcome::Passed:
+    case Outcome::Handed:
         break;
     case Outcome::Extracted:
-        ++run.report.extracted;
+        ++report.extracted;
         break;
     case Outcome::UnsafeName:
-        ++run.report.unsafeName;
+        ++report.unsafeName;
         break;
     case Outcome::WrongPassword:
-        ++run.report.wrongPassword;
+        ++report.wrongPassword;
         break;
     case Outcome::Damaged:
-        ++run.report.damagedData;
+        ++report.damagedData;
         break;
     case Outcome::Unsupported:
-        ++run.report.unsupported;
+        ++report.unsupported;
         break;
     case Outcome::CannotCreate:
-        ++run.report.cannotCreate;
+        ++report.cannotCreate;
         break;
     case Outcome::Repeated:
-        run.report.repeatedNames.push_back(run.name);
+        report.repeatedNames.push_back(name);
         break;
     }
 }
 
-Outcome FolderOutcome(host::FolderResult made) {
-    switch (made) {
-    case host::FolderResult::Ok:
-        return Outcome::Passed;
-    case host::FolderResult::LinkInTheWay:
-        return Outcome::UnsafeName;
-    case host::FolderResult::Failed:
-        break;
+// Counts the entries the second thread is done with, in the order they were handed over.
+void CountHanded(Extraction& run) {
+    for (std::size_t done = run.ahead.Done(); run.countedCount < done; ++run.countedCount) {
+        const HandedEntry& entry = run.handed[run.countedCount % kHandedSlots];
+        Count(run.report, entry.outcome, entry.file.relative);
     }
-    return Outcome::CannotCreate;
 }
 
-Outcome WriteOutcome(WriteResult written) {
-    switch (written) {
-    case WriteResult::Written:
-        return Outcome::Extracted;
-    case WriteResult::WrongPassword:
-        return Outcome::WrongPassword;
-    case WriteResult::Damaged:
-        return Outcome::Damaged;
-    case WriteResult::Repeated:
-        return Outcome::Repeated;
-    case WriteResult::CannotCreate:
-        break;
+// Waits until everything handed over is done and counted: `place` is the caller's again.
+void TakeBackPlace(Extraction& run) {
+    run.ahead.Wait();
+    CountHanded(run);
+}
+
+// The next slot to hand an entry over in, once it is free.
+HandedEntry& NextSlot(Extraction& run) {
+    run.ahead.WaitForRoom();
+    CountHanded(run);
+    return run.handed[run.handedCount % kHandedSlots];
+}
+
+// Hands the entry in `slot` over. When no second thread can be had, the entry is placed
+// here, and so are all that follow (the thread is tried for each).
+Outcome HandEntry(Extraction& run, HandedEntry& slot) {
+    auto job = [&run, &slot] {
+        HeldChunks chunks(slot.bytes.get(), slot.file.size);
+        slot.outcome = slot.folder ? run.place.PlaceFolder(slot.file.relative, slot.file.time)
+                                   : run.place.PlaceFile(slot.file, chunks, nullptr);
+    };
+    if (run.ahead.Hand(job)) {
+        ++run.handedCount;
+        return Outcome::Handed;
     }
-    return Outcome::CannotCreate;
+    job();
+    return slot.outcome;
 }
 
 bool Selected(const Extraction& run, const ArchiveEntryInfo& info) {
@@ -353,18 +554,6 @@ bool Supported(const ArchiveEntryInfo& info) {
            !(info.generalPurposeFlag & kFlagStrongEncryption);
 }
 
-// The folder names of `relative` up to its last "\", without empty and "." parts.
-std::vector<std::string> FolderNames(const std::string& relative) {
-    std::vector<std::string> names;
-    std::size_t start = 0;
-    for (std::size_t end; (end = relative.find('\\', start)) != std::string::npos;
-         start = end + 1) {
-        std::string name = relative.substr(start, end - start);
-        if (!name.empty() && name != ".") names.push_back(std::move(name));
-    }
-    return names;
-}
-
 // Whether every part of `relative` can be a name of its own on this host.
 bool NamesUsable(const std::string& relative) {
     for (const std::string& name : FolderNames(relative))
@@ -373,36 +562,47 @@ bool NamesUsable(const std::string& relative) {
     return file.empty() || host::UsableName(file);
 }
 
-// Opens the folders of `relative` below the destination, each made when missing and
-// checked to be a real folder, never a link; the chain keeps what the last entry opened.
-host::FolderResult OpenFolders(Extraction& run, const std::string& relative) {
-    if (run.chain.empty()) return host::FolderResult::Failed; // the destination did not open
-    std::vector<std::string> names = FolderNames(relative);
-    std::size_t same = 0;
-    while (same < names.size() && same < run.chainNames.size() &&
-           names[same] == run.chainNames[same])
-        ++same;
-    run.chain.resize(same + 1);
-    run.chainNames.resize(same);
-    for (std::size_t i = same; i < names.size(); ++i) {
-        host::Folder next;
-        host::FolderResult opened = host::OpenSubfolder(run.chain.back(), names[i], next);
-        if (opened != host::FolderResult::Ok) return opened;
-        run.chain.push_back(std::move(next));
-        run.chainNames.push_back(names[i]);
+// Reads the entry's whole plain data into `bytes`, which has room for `size`, reporting
+// each chunk; whether they are the entry's own (no more, no less, and their CRC-32 fits).
+bool ReadWhole(EntryData& data, std::uint32_t crc, unsigned char* bytes, std::uint64_t size,
+               const ProgressSink& progress, const std::string& name) {
+    std::uint64_t got = 0;
+    int n;
+    const unsigned char* chunk = nullptr;
+    while ((n = data.Next(chunk)) > 0) {
+        if (std::uint64_t(n) > size - got) return false;
+        std::memcpy(bytes + got, chunk, std::size_t(n));
+        got += std::uint64_t(n);
+        Report(progress, name, Percent(got, size));
     }
-    return host::FolderResult::Ok;
+    return n == 0 && got == size && data.CrcMatches(crc);
 }
 
-// The file of an opened entry at `relative` below the destination: its folders opened,
-// then its data written into the last of them.
+// The file of an opened entry: read whole and handed over when it is small enough and
+// room can be had, else written here as it is inflated.
 Outcome PlaceFile(Extraction& run, EntryData& data, const ArchiveEntryInfo& info,
-                  const EntryDetails& details, const std::string& relative) {
-    host::FolderResult opened = OpenFolders(run, relative);
-    if (opened != host::FolderResult::Ok) return FolderOutcome(opened);
-    return WriteOutcome(WriteEntry(data, run.work, info, details, run.chain.back(),
-                                   paths::FilePart(relative), relative, run.options.chunkProgress,
-                                   run.written));
+                  const FileEntry& file) {
+    if (!run.work.ok()) return Outcome::CannotCreate;
+    if (file.size <= run.options.handOffLimit) {
+        HandedEntry& slot = NextSlot(run);
+        if (slot.Reserve(file.size)) {
+            if (!ReadWhole(data, info.crc, slot.bytes.get(), file.size, run.options.chunkProgress,
+                           file.relative)) {
+                // The file's side is asked as when the file is written as it is inflated,
+                // so that the outcome is the same (a name this extraction wrote, a
+                // read-only file or a folder at the name come first).
+                TakeBackPlace(run);
+                BrokenChunks broken;
+                return run.place.PlaceFile(file, broken, nullptr);
+            }
+            slot.folder = false;
+            slot.file = file;
+            return HandEntry(run, slot);
+        }
+    }
+    TakeBackPlace(run);
+    EntryChunks chunks(data, info.crc);
+    return run.place.PlaceFile(file, chunks, &run.options.chunkProgress);
 }
 
 // The entry opened with one form of the password, and its file or folder made.
@@ -428,23 +628,22 @@ Outcome PlaceEntry(Extraction& run, const ArchiveEntryInfo& info, const EntryDet
                                       start + data.storedSize()))
         return Outcome::Damaged;
     claimed = true;
-    if (run.destPending) {
-        win::MakeSureDirectoryPathExists(run.dest.c_str());
-        if (host::Folder dest = host::OpenFolder(run.dest)) run.chain.push_back(std::move(dest));
+    if (run.destPending) { // the first entry that opens: nothing is handed over yet
+        run.place.OpenDestination(run.dest);
         run.destPending = false;
     }
 
     run.name = relative;
+    FileEntry file{relative, details.uncompressedSize, EntryTime(info, details),
+                   FileAttributes(info), data.encrypted()};
     if (folder && run.keepPaths == 1) {
-        host::FolderResult made = OpenFolders(run, relative);
-        std::optional<win::FILETIME> time = EntryTime(info, details);
-        if (made == host::FolderResult::Ok && time && !FolderNames(relative).empty())
-            run.folderTimes.emplace_back(relative, *time);
-        return FolderOutcome(made);
+        HandedEntry& slot = NextSlot(run);
+        slot.folder = true;
+        slot.file = std::move(file);
+        return HandEntry(run, slot);
     }
     // A folder entry without paths has nothing to write.
-    Outcome outcome =
-        folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, details, relative);
+    Outcome outcome = folderWithoutPaths ? Outcome::Passed : PlaceFile(run, data, info, file);
     Report(run.options.chunkProgress, std::string(), 100.0L);
     return outcome;
 }
@@ -489,9 +688,8 @@ Outcome ExtractEntry(Extraction& run) {
 
 // The folders' times, once everything is written, and the closing report.
 void Finish(Extraction& run) {
-    for (const auto& [relative, time] : run.folderTimes)
-        if (OpenFolders(run, relative) == host::FolderResult::Ok)
-            host::SetFolderTime(run.chain.back(), time);
+    TakeBackPlace(run);
+    run.place.TimeFolders();
     Report(run.options.entryProgress, std::string(), 100.0L);
 }
 
@@ -515,12 +713,12 @@ ExtractReport ExtractWalked(const std::string& archivePath, const std::string& d
     for (bool more = true; more;) {
         switch (walk.Next(entry, options.password)) {
         case WalkStep::Entry:
-            Count(run, ExtractEntry(run, entry.info, entry.details));
+            Count(run.report, ExtractEntry(run, entry.info, entry.details), run.name);
             break;
         case WalkStep::Locked:
             ++run.visited;
             run.name.clear();
-            if (Selected(run, entry.info)) Count(run, Outcome::WrongPassword);
+            if (Selected(run, entry.info)) Count(run.report, Outcome::WrongPassword, run.name);
             more = false;
             break;
         case WalkStep::Cut:
@@ -557,7 +755,7 @@ ExtractReport Extract(const std::string& archivePath, const std::string& destFol
     const std::uint64_t entryTotal = global.number_entry;
 
     for (int step = unzGoToFirstFile(archive); step == UNZ_OK; step = unzGoToNextFile(archive)) {
-        Count(run, ExtractEntry(run));
+        Count(run.report, ExtractEntry(run), run.name);
         Report(options.entryProgress, run.name, Percent(run.visited, entryTotal));
     }
     Finish(run);

@@ -94,10 +94,13 @@ TEST_P(DamagedEntry, CostsOnlyItself) {
 
     fs::create_directories(tmp.host("out"));
     WriteFile(tmp.host("out/b_bad.txt"), "old bytes, to be kept");
-    const archive::ExtractReport report = archive::Extract(
-        PutArchive(bytes), Program("out"),
-        {.password = password,
-         .wholeEntryLimit = whole ? archive::kWholeEntryLimit : 0}); // inflated whole, or streamed
+    const archive::ExtractReport report =
+        archive::Extract(PutArchive(bytes), Program("out"),
+                         {.password = password,
+                          // Inflated whole and written by the second thread, or streamed and
+                          // written as it is inflated.
+                          .wholeEntryLimit = whole ? archive::kWholeEntryLimit : 0,
+                          .handOffLimit = whole ? archive::kHandOffLimit : 0});
     EXPECT_EQ(report.extracted, 3);
     // An encrypted entry whose data does not fit may as well have had a wrong password.
     EXPECT_EQ(report.damagedData + report.wrongPassword, 1);

@@ -32,6 +32,9 @@ const std::vector<int> kFar = {0, 24};
 const std::vector<int> kWide = {-3, -2, -1,  0,   1,   2,   3,   8,   12,  16, 24,
                                 32, 64, 100, 128, 150, 194, 256, 300, 400, 512};
 
+// The sizes around a streamed step are also those around the hand-off to the second thread.
+static_assert(archive::kHandOffLimit == Workspace::kInflatedSize);
+
 // Deflate's window and the engine's own buffers, then 2 and 4 MiB, several steps of each.
 const std::vector<Boundary> kEverySize = {{32 * kKiB, kNear},
                                           {kChunkSize, kNear},
@@ -136,10 +139,19 @@ class SizeSweep : public EngineTest, public ::testing::WithParamInterface<Peer> 
         fs::remove_all(tmp.host("src"));
 
         // Every entry streamed (ISA-L or zlib, as built), every entry inflated whole, and the two
-        // mixed with the limit between them at 2 MiB, a size the sweep looks around.
-        for (std::uint32_t limit : {0u, archive::kWholeEntryLimit, 2 * kMiB}) {
-            SCOPED_TRACE("entries inflated whole up to " + std::to_string(limit) + " bytes");
-            std::string out = "out" + std::to_string(limit);
+        // mixed with the limit between them at 2 MiB, a size the sweep looks around. Files
+        // up to the hand-off limit (1 MiB, the size of a streamed step) are written by the
+        // second thread; with the limit at a chunk, or none, more are written as inflated.
+        struct Limits {
+            std::uint32_t whole, handOff;
+        };
+        for (Limits limits : {Limits{0, archive::kHandOffLimit},
+                              Limits{archive::kWholeEntryLimit, archive::kHandOffLimit},
+                              Limits{2 * kMiB, 0}, Limits{archive::kWholeEntryLimit, kChunkSize}}) {
+            SCOPED_TRACE("entries inflated whole up to " + std::to_string(limits.whole) +
+                         " bytes, handed over up to " + std::to_string(limits.handOff));
+            std::string out =
+                "out" + std::to_string(limits.whole) + "-" + std::to_string(limits.handOff);
             // Into a fresh folder, then again into the folder that holds every file (each
             // compared with its entry and kept), then over files of the same sizes whose
             // last byte differs (each replaced).
@@ -152,9 +164,10 @@ class SizeSweep : public EngineTest, public ::testing::WithParamInterface<Peer> 
                         WriteFile(tmp.host(out + "/src/" + name), changed);
                     }
                 }
-                archive::ExtractReport report =
-                    archive::Extract(Program("a.zip"), Program(out),
-                                     {.password = peer.password, .wholeEntryLimit = limit});
+                archive::ExtractReport report = archive::Extract(Program("a.zip"), Program(out),
+                                                                 {.password = peer.password,
+                                                                  .wholeEntryLimit = limits.whole,
+                                                                  .handOffLimit = limits.handOff});
                 EXPECT_EQ(report.extracted, int(files.size()));
                 EXPECT_EQ(report.damagedData, 0);
                 std::vector<std::string> wrong;

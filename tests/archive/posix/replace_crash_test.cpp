@@ -23,9 +23,10 @@ using testing_support::WriteFile;
 
 struct KillCase {
     const char* label;
-    int atReport;          // killed at this progress report of the entry (1-based), or
-    std::string_view step; // at this host step
-    bool newBytes;         // what the file holds afterwards
+    int atReport;                   // killed at this progress report of the entry (1-based), or
+    std::string_view step;          // at this host step
+    bool newBytes;                  // what the file holds afterwards
+    std::uint32_t handOffLimit = 0; // written on the caller's thread, or by the second one
 };
 
 TEST(ReplaceCrash, TheFileIsTheOldOrTheNewOneWhereverItIsKilled) {
@@ -40,6 +41,11 @@ TEST(ReplaceCrash, TheFileIsTheOldOrTheNewOneWhereverItIsKilled) {
         {"while writing, after the difference", 2, {}, false},
         {"complete, before it takes the name", 0, host::steps::kFileWritten, false},
         {"just after it took the name", 0, host::steps::kFilePlaced, true},
+        {"read whole, not yet handed over", 2, {}, false, archive::kHandOffLimit},
+        {"handed over, complete, before it takes the name", 0, host::steps::kFileWritten, false,
+         archive::kHandOffLimit},
+        {"handed over, just after it took the name", 0, host::steps::kFilePlaced, true,
+         archive::kHandOffLimit},
     };
     for (const KillCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -52,6 +58,7 @@ TEST(ReplaceCrash, TheFileIsTheOldOrTheNewOneWhereverItIsKilled) {
         if (child == 0) {
             int reports = 0;
             archive::ExtractOptions options;
+            options.handOffLimit = c.handOffLimit;
             options.chunkProgress = [&](const std::string& name, float) {
                 if (!name.empty() && ++reports == c.atReport) raise(SIGKILL);
                 return 0;
