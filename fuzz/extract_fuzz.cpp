@@ -127,7 +127,7 @@ void CheckDestination(const fuzzing::Tree& before, const fuzzing::Tree& after,
 }
 
 void Extract(const std::string& folder, const std::string& password, int keepPaths,
-             const Entries& entries) {
+             bool handOff, const Entries& entries) {
     const std::uint64_t entryCount = entries.count();
     const std::string dest = Root() + "/" + folder;
     const fuzzing::Tree outside = fuzzing::Picture(Root(), {kPrepared, kFresh});
@@ -136,6 +136,7 @@ void Extract(const std::string& folder, const std::string& password, int keepPat
     archive::ExtractOptions options;
     options.keepPaths = keepPaths;
     options.password = password;
+    options.handOffLimit = handOff ? archive::kHandOffLimit : 0; // a second thread, or none
     options.chunkProgress = CheckPercent;
     options.entryProgress = CheckPercent;
     int extracted = archive::Extract(fuzzing::ProgramPath(Root() + "/" + kArchive),
@@ -164,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::WriteBytes(archive, data, size);
     const Entries entries = EntryData(archive, data, size);
     Prepare();
-    Extract(kPrepared, "", 1, entries);
-    Extract(kFresh, "geheim", size % 2 == 0 ? 1 : 0, entries);
+    Extract(kPrepared, "", 1, true, entries);
+    Extract(kFresh, "geheim", size % 2 == 0 ? 1 : 0, size % 3 != 0, entries);
     return 0;
 }
