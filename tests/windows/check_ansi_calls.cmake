@@ -1,11 +1,14 @@
 # cmake -DOBJDUMP=<objdump> -DPROGRAM=<file.exe> -P check_ansi_calls.cmake
 # Fails when PROGRAM imports a Windows function in its "A" form (one that takes or gives
 # text in the ANSI code page) beyond the few the C runtime and the thread library call
-# with texts of their own, all ASCII. The program's names and texts reach the system
-# through the "W" forms only, so that no name depends on the system's code page.
+# with texts of their own, all ASCII, and FormatMessageA, with which the C++ library
+# words a system error code for an exception (std::thread's, when extraction's second
+# thread cannot start), a text the program never shows. The program's names and texts
+# reach the system through the "W" forms only, so that no name depends on the system's
+# code page.
 cmake_minimum_required(VERSION 3.25)
-set(runtime_ansi_calls CreateEventA CreateSemaphoreA GetModuleHandleA GetStartupInfoA
-    LoadLibraryA OutputDebugStringA)
+set(runtime_ansi_calls CreateEventA CreateSemaphoreA FormatMessageA GetModuleHandleA
+    GetStartupInfoA LoadLibraryA OutputDebugStringA)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} cannot read ${PROGRAM}")
