@@ -126,8 +126,8 @@ void CheckDestination(const fuzzing::Tree& before, const fuzzing::Tree& after,
     }
 }
 
-void Extract(const std::string& folder, const std::string& password, int keepPaths,
-             bool handOff, const Entries& entries) {
+void Extract(const std::string& folder, const std::string& password, int keepPaths, bool handOff,
+             const Entries& entries) {
     const std::uint64_t entryCount = entries.count();
     const std::string dest = Root() + "/" + folder;
     const fuzzing::Tree outside = fuzzing::Picture(Root(), {kPrepared, kFresh});

@@ -6,6 +6,7 @@
 #include "archive/engine.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
+#include "writer_fixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 using testing_support::EngineTest;
 using testing_support::ReadFile;
 using testing_support::WriteFile;
+using writer_test::TextBytes;
 using zip_bytes::Entry;
 
 // The file part of every file below `root` ("/" separated) with its bytes and time.
@@ -40,14 +42,6 @@ Tree TreeOf(const std::string& hostRoot) {
     return tree;
 }
 
-std::string Text(std::size_t size, int seed) {
-    std::string out;
-    while (out.size() < size)
-        out += "Zeile " + std::to_string(seed) + ";" + std::to_string(out.size() * 31 % 977) + "\n";
-    out.resize(size);
-    return out;
-}
-
 // An archive of `count` entries that takes every course an entry can: small files in
 // folders, files around the hand-off limit, folder entries, a damaged entry, a repeated
 // name, an unsafe name, and one encrypted with the password's cp1252 bytes (so that the
@@ -58,8 +52,8 @@ std::vector<Entry> Mixed(int count) {
     for (int i = 0; i < count; ++i) {
         const std::string folder = "ordner" + std::to_string(i / 5) + "/";
         Entry e{.name = folder + "datei" + std::to_string(i) + ".txt",
-                .data = Text(std::size_t(100 + 997 * i % 40000), i)};
-        if (i % 9 == 4) e.data = Text(limit - 1 + std::size_t(i % 3), i); // limit - 1 ... + 1
+                .data = TextBytes(std::size_t(100 + 997 * i % 40000), i)};
+        if (i % 9 == 4) e.data = TextBytes(limit - 1 + std::size_t(i % 3), i); // limit - 1 ... + 1
         if (i % 7 == 3) e.crc = zip_bytes::Crc(e.data) ^ 1;
         if (i % 11 == 5) e.name = entries.back().name;
         if (i % 13 == 6) e.name = "../weg" + std::to_string(i) + ".txt";
@@ -130,7 +124,7 @@ TEST_F(HandOff, ProgressComesInTheOrderOfTheEntries) {
     std::vector<Entry> entries;
     for (int i = 0; i < 20; ++i)
         entries.push_back({.name = "d" + std::to_string(i) + ".txt",
-                           .data = Text(std::size_t(archive::kChunkSize) * (i % 3) + 7, i)});
+                           .data = TextBytes(std::size_t(archive::kChunkSize) * (i % 3) + 7, i)});
     testing_support::ProgressLog oneChunks, oneEntries, twoChunks, twoEntries;
     const std::string zip = PutArchive(zip_bytes::Build(entries));
     for (auto [limit, chunks, names] :
@@ -151,11 +145,11 @@ TEST_F(HandOff, ProgressComesInTheOrderOfTheEntries) {
 // stays; the files that fit are written, on either thread.
 TEST_F(HandOff, AFullDiskCostsOnlyTheFilesThatDoNotFit) {
     const std::string zip = PutArchive(zip_bytes::Build({
-        {.name = "a.txt", .data = Text(20000, 1)},
-        {.name = "b.txt", .data = Text(300000, 2)},
-        {.name = "c.txt", .data = Text(20000, 3)},
-        {.name = "d.bin", .data = Text(2 * archive::kHandOffLimit, 4)},
-        {.name = "e.txt", .data = Text(20000, 5)},
+        {.name = "a.txt", .data = TextBytes(20000, 1)},
+        {.name = "b.txt", .data = TextBytes(300000, 2)},
+        {.name = "c.txt", .data = TextBytes(20000, 3)},
+        {.name = "d.bin", .data = TextBytes(2 * archive::kHandOffLimit, 4)},
+        {.name = "e.txt", .data = TextBytes(20000, 5)},
     }));
     for (std::uint32_t limit : {0u, archive::kHandOffLimit}) {
         SCOPED_TRACE("hand-off up to " + std::to_string(limit));
@@ -170,7 +164,7 @@ TEST_F(HandOff, AFullDiskCostsOnlyTheFilesThatDoNotFit) {
         EXPECT_EQ(report.extracted, 3);
         EXPECT_EQ(report.cannotCreate, 2);
         EXPECT_EQ(ReadFile(tmp.host(out + "/b.txt")), "alt");
-        EXPECT_EQ(ReadFile(tmp.host(out + "/e.txt")), Text(20000, 5));
+        EXPECT_EQ(ReadFile(tmp.host(out + "/e.txt")), TextBytes(20000, 5));
         const std::vector<std::string> names = testing_support::TreeListing(tmp.host(out));
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
                   (std::set<std::string>{"a.txt", "b.txt", "c.txt", "e.txt"}));
