@@ -72,6 +72,10 @@ std::string RefusalMessage(const tk::ChooserTexts& texts, const Verdict& verdict
     }
 }
 
+std::string WithSuffix(const std::string& path, const std::string& suffix) {
+    return path.find(suffix) == std::string::npos ? path + suffix : path;
+}
+
 std::string ReplaceQuestion(const tk::ChooserTexts& texts, const std::string& programPath) {
     win::DWORD attributes = win::GetFileAttributesA(programPath.c_str());
     if (attributes == win::INVALID_FILE_ATTRIBUTES || (attributes & win::FILE_ATTRIBUTE_DIRECTORY))

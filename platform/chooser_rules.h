@@ -41,6 +41,9 @@ Verdict Judge(const std::vector<std::string>& hostPaths, Mode mode);
 // The message that tells the user why a choice was refused (empty when it was not).
 std::string RefusalMessage(const tk::ChooserTexts& texts, const Verdict& verdict);
 
+// `path` with `suffix` appended when it holds `suffix` nowhere (folders included).
+std::string WithSuffix(const std::string& path, const std::string& suffix);
+
 // The save chooser's question before it yields `programPath`: empty when no file of that
 // name exists (a folder is not a file to replace), else the question naming the file.
 std::string ReplaceQuestion(const tk::ChooserTexts& texts, const std::string& programPath);

@@ -168,10 +168,12 @@ struct ChooserTexts {
     std::string replaceBefore, replaceAfter, yes, no;
 };
 void SetChooserTexts(const ChooserTexts& texts);
-// The file chooser for saving: adds no extension. Before it yields a file that exists it
-// asks whether to replace it; "no" returns to the chooser.
+// The file chooser for saving. A chosen path that holds `suffix` nowhere gets it appended
+// ("Test1" becomes "Test1.zip"), and before it yields a file that exists under the path so
+// completed it asks whether to replace it; "no" returns to the chooser.
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
-                              const std::string& filter, int preselected);
+                              const std::string& filter, int preselected,
+                              const std::string& suffix);
 // The folder chooser; returns the chosen folder or the empty text on cancel.
 std::string PathRequester(const std::string& prompt, const std::string& initialPath);
 // A modal message box with an error icon and an OK button.

@@ -328,19 +328,21 @@ void SetChooserTexts(const ChooserTexts& texts) {
 }
 
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
-                              const std::string& filter, int preselected) {
+                              const std::string& filter, int preselected,
+                              const std::string& suffix) {
     using Type = headless::ChooserRequest::Type;
     M().requests.push_back({Type::Save, title, defaultPath, filter, preselected, false});
     auto& m = M();
     for (;;) {
         auto answer = TakeAnswer(chooser::Mode::Files);
         if (answer.empty()) return {};
-        std::string question = chooser::ReplaceQuestion(m.chooserTexts, answer.front());
-        if (question.empty()) return answer.front();
+        const std::string path = chooser::WithSuffix(answer.front(), suffix);
+        std::string question = chooser::ReplaceQuestion(m.chooserTexts, path);
+        if (question.empty()) return path;
         m.messages.push_back({m.chooserTexts.caption, question, true});
         bool yes = m.replaceAnswers.empty() || m.replaceAnswers.front();
         if (!m.replaceAnswers.empty()) m.replaceAnswers.pop_front();
-        if (yes) return answer.front();
+        if (yes) return path;
     }
 }
 

@@ -103,10 +103,11 @@ void PackChooseArchive() {
     }
     PrepareChoosers();
     std::string& path = Ui().packArchivePath;
-    path =
-        tk::SaveFileRequester(texts::ChooseArchiveTitle, Ui().defaultFolder, texts::ZipFilter, 0);
-    // ".zip" anywhere in the path, folders included, counts; a cancel gives ".zip" alone.
-    if (path.find(texts::ZipSuffix) == std::string::npos) path += texts::ZipSuffix;
+    // The chooser completes a name without ".zip" anywhere (folders included) before it
+    // asks whether to replace the file; a cancel gives ".zip" alone.
+    path = tk::SaveFileRequester(texts::ChooseArchiveTitle, Ui().defaultFolder, texts::ZipFilter, 0,
+                                 texts::ZipSuffix);
+    if (path.empty()) path = texts::ZipSuffix;
     tk::SetText(ArchiveField, path);
 }
 

@@ -262,15 +262,16 @@ TEST_F(PackWorkflow, PackingTwiceReplacesTheArchive) {
     EXPECT_EQ(hl::Beeps(), 2);
 }
 
-// The save chooser asks before it yields a file that exists; "Nein" returns to it.
+// The save chooser asks before it yields a file that exists, also when it is the name typed
+// completed with ".zip"; "Nein" returns to it.
 TEST_F(PackWorkflow, TheSaveChooserAsksBeforeItReplacesAFile) {
     std::string existing = Put("Test1.zip", "altes Archiv");
     hl::Click(ui::ZipCheckBox);
     hl::AnswerReplaceQuestions({false, true});
     hl::AnswerChooser({existing});
-    hl::AnswerChooser({existing});
+    hl::AnswerChooser({Program("Test1")}); // "Test1.zip" once completed
     hl::Click(ui::ArchiveBrowseButton);
-    hl::AnswerChooser({Program("neu.zip")}); // no question for a new name
+    hl::AnswerChooser({Program("neu")}); // no question for a new name, completed
     hl::Click(ui::ArchiveBrowseButton);
     ui::RunMainLoop();
     ASSERT_EQ(Messages().size(), 2u);

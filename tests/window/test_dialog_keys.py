@@ -7,7 +7,8 @@ of the page then opens its chooser). The password dialog is transient for the ma
 Escape and its close request (the window manager's close box) close it as "Abbruch" and
 the program stays; the focus is in its upper field when it opens, so a password can be
 typed at once, and Enter is "Fertig". The save chooser asks before it replaces a file:
-"Nein" (Escape) returns to the chooser, "Ja" (Enter) takes the file. Packing a large file
+"Nein" (Escape) returns to the chooser, "Ja" (Enter) takes the file; the name typed without
+".zip" is asked about as the file it becomes. Packing a large file
 with that password, the first pass over the file shows its progress and the window paints
 itself again after it was covered; the archive then replaces the old file and unzip reads
 it with the password.
@@ -110,9 +111,11 @@ def main():
             wait_for("the question to close", gone(question))
             if poll(gone(saver), 1.0):
                 fail("the save chooser closed after \"Nein\"")
+            # The name without ".zip" is the same file once completed: asked again.
+            chooser_type(saver, "Desktop/Test1")
             key("Return")
             question = window_named("Zelvanto", process, besides=main_window,
-                                    what="the question, asked again")
+                                    what="the question for the name completed with .zip")
             key("Return")  # "Ja"
             wait_for("the save chooser to close after \"Ja\"", gone(saver))
             page.field_reads(ARCHIVE_FIELD, old, "the archive chosen to be replaced")

@@ -44,7 +44,8 @@ struct ChooserSession {
     Fl_File_Browser* list = nullptr;
     Fl_Button* ok = nullptr;
     chooser::Mode mode = chooser::Mode::Files;
-    bool save = false; // asks before it yields a file that exists
+    bool save = false;  // asks before it yields a file that exists
+    std::string suffix; // saving: appended to a path that holds it nowhere
     bool done = false;
     std::vector<std::string> chosen; // host paths once accepted
 };
@@ -187,9 +188,14 @@ void Offer(Session& s, const std::vector<std::string>& hostPaths) {
         ErrorMessage(t.caption, chooser::RefusalMessage(t, verdict));
         return;
     }
-    // "Nein" keeps the chooser open for another name.
-    if (s.save && !verdict.paths.empty() && !MayReplace(verdict.paths.front())) return;
-    s.chosen = hostPaths;
+    std::vector<std::string> chosen = hostPaths;
+    if (s.save && !verdict.paths.empty()) {
+        // The path completed with the suffix is the one asked about and yielded; "Nein"
+        // keeps the chooser open for another name.
+        if (!MayReplace(chooser::WithSuffix(verdict.paths.front(), s.suffix))) return;
+        chosen.front() = chooser::WithSuffix(chosen.front(), s.suffix);
+    }
+    s.chosen = chosen;
     s.done = true;
     s.window->hide();
 }
@@ -295,7 +301,8 @@ bool Attach(Session& s) {
 // Runs a chooser and gives the chosen paths in program form; empty on cancel and on a
 // choice too long for the program's room.
 std::vector<std::string> Run(const std::string& title, const std::string& defaultPath,
-                             const std::string* filter, int preselected, int type) {
+                             const std::string* filter, int preselected, int type,
+                             const std::string& suffix = std::string()) {
     if (!DisplayReady()) return {};
     GiveLabels();
     const bool folderMode = type == Fl_File_Chooser::DIRECTORY;
@@ -316,6 +323,7 @@ std::vector<std::string> Run(const std::string& title, const std::string& defaul
     s.chooser = owned.get();
     s.mode = folderMode ? chooser::Mode::Folder : chooser::Mode::Files;
     s.save = type == Fl_File_Chooser::CREATE;
+    s.suffix = suffix;
     if (!Attach(s)) return {};
     if (filter) s.chooser->filter_value(preselected);
     s.chooser->preview(0);
@@ -403,10 +411,12 @@ void SetChooserTexts(const ChooserTexts& texts) {
     fltk::S().chooserTexts = texts;
 }
 
-// Saving adds no extension; it asks before it yields a file that exists.
+// Saving completes the name with the suffix and asks before it yields a file that exists.
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
-                              const std::string& filter, int preselected) {
-    auto paths = fltk::Run(title, defaultPath, &filter, preselected, Fl_File_Chooser::CREATE);
+                              const std::string& filter, int preselected,
+                              const std::string& suffix) {
+    auto paths =
+        fltk::Run(title, defaultPath, &filter, preselected, Fl_File_Chooser::CREATE, suffix);
     return paths.empty() ? std::string() : paths.front();
 }
 

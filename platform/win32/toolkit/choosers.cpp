@@ -182,9 +182,11 @@ void SetChooserTexts(const ChooserTexts& texts) {
     S().chooserTexts = texts;
 }
 
-// Saving adds no extension; the system's dialog asks before it yields a file that exists.
+// The system's dialog asks before it yields a file that exists under the name as typed; a
+// name the suffix completes is asked about here, with the program's question, after it.
 std::string SaveFileRequester(const std::string& title, const std::string& defaultPath,
-                              const std::string& filter, int preselected) {
+                              const std::string& filter, int preselected,
+                              const std::string& suffix) {
     if (!ClassesReady()) return {};
     std::string start = defaultPath;
     for (;;) {
@@ -192,10 +194,21 @@ std::string SaveFileRequester(const std::string& title, const std::string& defau
         Dialog dialog(modal.owner(), title, start, filter, preselected);
         dialog.ofn.Flags |= OFN_OVERWRITEPROMPT;
         if (!::GetSaveFileNameW(&dialog.ofn)) return {};
-        std::vector<std::string> paths;
-        if (!Refused({dialog.result.get()}, paths)) return paths.front();
-        start = FolderOf(paths.front());
         preselected = int(dialog.ofn.nFilterIndex) - 1;
+        std::vector<std::string> paths;
+        if (Refused({dialog.result.get()}, paths)) {
+            start = FolderOf(paths.front());
+            continue;
+        }
+        const std::string path = chooser::WithSuffix(paths.front(), suffix);
+        const auto& texts = S().chooserTexts;
+        const std::string question =
+            path == paths.front() ? std::string() : chooser::ReplaceQuestion(texts, path);
+        if (question.empty() ||
+            ::MessageBoxW(modal.owner(), Wide(question).c_str(), Wide(texts.caption).c_str(),
+                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+            return path;
+        start = paths.front(); // "Nein": the dialog again, with the name as typed
     }
 }
 

@@ -10,7 +10,8 @@ window is clicked (its owner takes no input while it is open); Escape and its cl
 request close it as "Abbruch" and the program stays; the focus is in its upper field when
 it opens, so a password can be typed at once, and Enter is "Fertig". The save dialog asks
 before it replaces a file (the system's own question): "Nein" returns to the dialog, "Ja"
-takes the file. Packing a large file with that password, the first pass over the file
+takes the file; a name typed without ".zip" is asked about as the file it becomes (the
+program's question, after the dialog). Packing a large file with that password, the first pass over the file
 shows its progress and the window paints itself again after it was covered; the archive
 then replaces the old file and unzip reads it with the password.
 """
@@ -132,10 +133,23 @@ def main():
             wait_for("the question to close", gone(question), seconds=60)
             if poll(gone(saver), 1.0):
                 fail("the save dialog closed after \"Nein\"")
+            # The name without ".zip" is the same file once completed: the program asks its
+            # own question after the dialog ("Nein" the default), and "Nein" shows the
+            # dialog again with the name as typed.
+            key("End", "shift+Home")
+            type_text(wine_path(old)[:-len(".zip")])
             key("Return")
-            question = new_window({main_window, saver}, "the question, asked again")
-            key("Return")  # "Ja", the default
-            wait_for("the save dialog to close after \"Ja\"", gone(saver), seconds=60)
+            wait_for("the save dialog to close", gone(saver), seconds=60)
+            question = new_window({main_window}, "the question for the name completed with .zip")
+            screenshot(os.path.join(artifacts, "win32-keys-replace-completed.png"), question)
+            key("Return")  # "Nein"
+            wait_for("the question to close", gone(question), seconds=60)
+            saver = window_named(SAVE_TITLE, process, besides=main_window, seconds=60)
+            key("Return")
+            wait_for("the save dialog to close", gone(saver), seconds=60)
+            question = new_window({main_window}, "the question, asked again")
+            key("Tab", "Return")  # "Ja"
+            wait_for("the question to close after \"Ja\"", gone(question), seconds=60)
             page.field_reads(ARCHIVE_FIELD, wine_path(old), "the archive chosen to be replaced")
             with open(old, "rb") as f:
                 if f.read() != b"an archive of before":
