@@ -4,10 +4,12 @@
 // every outcome mixed in, over files already there, and on a full disk; its progress is
 // reported on the caller's thread, in the order of the entries.
 #include "archive/engine.h"
+#include "archive/zip_crypto.h"
 #include "support/engine_fixture.h"
 #include "support/zip_bytes.h"
 #include "writer_fixture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -138,6 +140,38 @@ TEST_F(HandOff, ProgressComesInTheOrderOfTheEntries) {
                   20);
     EXPECT_EQ(oneChunks.calls, twoChunks.calls);
     EXPECT_EQ(oneEntries.calls, twoEntries.calls);
+}
+
+// A password written in cp1252 is tried first in UTF-8. When that form passes the check
+// byte by chance (1 time in 256), the data do not fit and the next form is tried: the file
+// comes out, read whole before it is handed over or written as it is inflated. The archive
+// is built again until its random header lets the UTF-8 form pass (the bound misses once
+// in 10^8).
+TEST_F(HandOff, AWrongPasswordFormThatPassesTheCheckByteGivesWayToTheNext) {
+    // Stored, so that each build is quick; its data span two chunks.
+    const Entry secret{.name = "geheim.txt",
+                       .data = TextBytes(150000, 9),
+                       .method = 0,
+                       .password = "Gr\xFC\xDF"
+                                   "e"};
+    std::string archive;
+    for (int tries = 0; tries < 5000 && archive.empty(); ++tries) {
+        std::string built = zip_bytes::Build({secret});
+        unsigned char header[ZipCrypto::kHeaderSize];
+        std::memcpy(header, built.data() + 30 + secret.name.size(), sizeof header);
+        if (ZipCrypto("Grüße").CheckHeader(header, std::uint8_t(zip_bytes::Crc(secret.data) >> 24)))
+            archive = built;
+    }
+    ASSERT_FALSE(archive.empty());
+    PutArchive(archive, "a.zip");
+    for (std::uint32_t limit : {0u, archive::kHandOffLimit}) {
+        SCOPED_TRACE("hand-off up to " + std::to_string(limit));
+        const std::string out = "out" + std::to_string(limit);
+        const archive::ExtractReport report = ExtractInto("a.zip", out, limit);
+        EXPECT_EQ(report.extracted, 1);
+        EXPECT_EQ(report.wrongPassword, 0);
+        EXPECT_EQ(ReadFile(tmp.host(out + "/geheim.txt")), secret.data);
+    }
 }
 
 #ifndef _WIN32
