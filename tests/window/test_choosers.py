@@ -101,7 +101,8 @@ def main():
              "7 Dateien: Brief.txt; Foto.jpg..."),
             (SAVE, "absolute", typed(work + "/Neu"), work + "/Neu.zip"),
             (SAVE, "bare name", replacing("urlaub.zip"), home + "/urlaub.zip"),
-            (SAVE, "a name beyond cp1252", typed(lodz), home + "/" + lodz + ".zip"),
+            # "Łódź.zip" exists: the name without ".zip" is asked about as that file.
+            (SAVE, "a name beyond cp1252", replacing(lodz), home + "/" + lodz + ".zip"),
             (SAVE, "relative", typed("Desktop/Sicherung"), desktop + "/Sicherung.zip"),
         ]
         unpack_choices = [
